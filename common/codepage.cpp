@@ -1,0 +1,157 @@
+#include "common/codepage.h"
+
+#include <cerrno>
+#include <iconv.h>
+#include <stdexcept>
+
+namespace common {
+
+namespace {
+
+// One converter per direction and thread; iconv handles keep state and are not shareable.
+class Converter {
+public:
+    Converter(const char *to, const char *from) : m_handle(iconv_open(to, from)) {
+        if (m_handle == reinterpret_cast<iconv_t>(-1)) {
+            throw std::runtime_error(std::string("iconv cannot convert ") + from + " to " + to);
+        }
+    }
+    ~Converter() { iconv_close(m_handle); }
+    Converter(const Converter &) = delete;
+    Converter &operator=(const Converter &) = delete;
+
+    Conversion convert(std::string_view input) {
+        iconv(m_handle, nullptr, nullptr, nullptr, nullptr); // reset shift state
+        Conversion result;
+        result.text.resize(input.size() * 2 + 16);
+        char *in = const_cast<char *>(input.data());
+        std::size_t inLeft = input.size();
+        std::size_t produced = 0;
+        while (inLeft > 0) {
+            char *out = result.text.data() + produced;
+            std::size_t outLeft = result.text.size() - produced;
+            const std::size_t rc = iconv(m_handle, &in, &inLeft, &out, &outLeft);
+            produced = result.text.size() - outLeft;
+            if (rc != static_cast<std::size_t>(-1)) {
+                break;
+            }
+            if (errno == E2BIG) {
+                result.text.resize(result.text.size() * 2);
+                continue;
+            }
+            // EILSEQ (bad sequence) or EINVAL (sequence cut off at the end).
+            result.text.clear();
+            result.badOffset = input.size() - inLeft;
+            return result;
+        }
+        result.text.resize(produced);
+        result.ok = true;
+        return result;
+    }
+
+private:
+    iconv_t m_handle;
+};
+
+Converter &toUtf8() {
+    thread_local Converter converter("UTF-8", "GB18030");
+    return converter;
+}
+
+Converter &fromUtf8() {
+    thread_local Converter converter("GB18030", "UTF-8");
+    return converter;
+}
+
+// Length of the UTF-8 sequence starting at text[i], or 0 when it is malformed.
+std::size_t sequenceLength(std::string_view text, std::size_t i) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    std::size_t length = 0;
+    unsigned int codePoint = 0;
+    if (lead < 0x80) {
+        return 1;
+    } else if ((lead & 0xE0) == 0xC0) {
+        length = 2;
+        codePoint = lead & 0x1F;
+    } else if ((lead & 0xF0) == 0xE0) {
+        length = 3;
+        codePoint = lead & 0x0F;
+    } else if ((lead & 0xF8) == 0xF0) {
+        length = 4;
+        codePoint = lead & 0x07;
+    } else {
+        return 0;
+    }
+    if (i + length > text.size()) {
+        return 0;
+    }
+    for (std::size_t k = 1; k < length; ++k) {
+        const auto c = static_cast<unsigned char>(text[i + k]);
+        if ((c & 0xC0) != 0x80) {
+            return 0;
+        }
+        codePoint = (codePoint << 6) | (c & 0x3F);
+    }
+    const bool overlong = (length == 2 && codePoint < 0x80) || (length == 3 && codePoint < 0x800) ||
+                          (length == 4 && codePoint < 0x10000);
+    const bool surrogate = codePoint >= 0xD800 && codePoint <= 0xDFFF;
+    if (overlong || surrogate || codePoint > 0x10FFFF) {
+        return 0;
+    }
+    return length;
+}
+
+} // namespace
+
+Conversion gb18030ToUtf8(std::string_view bytes) { return toUtf8().convert(bytes); }
+
+Conversion utf8ToGb18030(std::string_view utf8) {
+    if (!isValidUtf8(utf8)) {
+        Conversion failed;
+        std::size_t i = 0;
+        while (i < utf8.size()) {
+            const std::size_t length = sequenceLength(utf8, i);
+            if (length == 0) {
+                break;
+            }
+            i += length;
+        }
+        failed.badOffset = i;
+        return failed;
+    }
+    return fromUtf8().convert(utf8);
+}
+
+std::size_t cp936Length(std::string_view utf8) {
+    std::size_t total = 0;
+    std::size_t i = 0;
+    while (i < utf8.size()) {
+        const std::size_t length = sequenceLength(utf8, i);
+        if (length == 0) {
+            ++total;
+            ++i;
+        } else if (length == 1) {
+            ++total;
+            ++i;
+        } else {
+            // Only non-ASCII characters need the converter; GB18030 gives 2 or 4 bytes.
+            const Conversion c = fromUtf8().convert(utf8.substr(i, length));
+            total += c.ok ? c.text.size() : length;
+            i += length;
+        }
+    }
+    return total;
+}
+
+bool isValidUtf8(std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t length = sequenceLength(text, i);
+        if (length == 0) {
+            return false;
+        }
+        i += length;
+    }
+    return true;
+}
+
+} // namespace common

@@ -1,0 +1,64 @@
+#pragma once
+
+// The only way logic speaks to the person at the keyboard. The desktop programs answer with
+// message boxes and choosers, tests with a scripted fake, the command-line tool from its flags.
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace common {
+
+enum class MessageKind { Error, Warning, Information, Question };
+
+enum class Buttons { YesNo, YesNoCancel };
+
+enum class Answer { Yes, No, Cancel };
+
+struct TeachingGroup {
+    std::string name;
+    std::vector<std::string> members;
+};
+
+struct ChoiceRequest {
+    std::string title;
+    std::vector<std::string> items;
+    bool multiple = false;
+    // For teacher lists: the teaching groups, which turn on the chooser's teaching-group order.
+    std::vector<TeachingGroup> teachingGroups;
+};
+
+struct TextRequest {
+    std::string title;
+    std::string prompt;
+    bool masked = false;
+    std::size_t maxLength = 0; // 0: no limit
+    std::string initial;
+};
+
+enum class FileMode { Open, Save };
+
+struct FileRequest {
+    FileMode mode = FileMode::Open;
+    std::string title;
+    std::string filter; // "课表特征文件(*.tz)|*.tz"
+    std::string defaultExtension;
+    std::string folder; // where the dialog starts; empty for the default
+};
+
+class UserDialogs {
+public:
+    virtual ~UserDialogs() = default;
+
+    virtual void message(MessageKind kind, const std::string &text) = 0;
+    virtual Answer ask(const std::string &text, Buttons buttons,
+                       MessageKind kind = MessageKind::Question) = 0;
+    // The chosen items in list order; empty when the person chose nothing or cancelled.
+    virtual std::vector<std::string> choose(const ChoiceRequest &request) = 0;
+    // Nothing when cancelled.
+    virtual std::optional<std::string> inputText(const TextRequest &request) = 0;
+    virtual std::optional<std::string> chooseFile(const FileRequest &request) = 0;
+};
+
+} // namespace common

@@ -1,0 +1,43 @@
+#pragma once
+
+// What `tabwright-cli info` tells about a .tz file: its week, how much it describes and which
+// sections it holds.
+
+#include "tabwright/document/condition_document.h"
+#include "tabwright/document/tz_codec.h"
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tabwright::cli {
+
+struct WeekSummary {
+    int days = 0;
+    int early = 0;
+    int morning = 0;
+    int afternoon = 0;
+    int evening = 0;
+};
+
+struct SchoolSummary {
+    std::optional<WeekSummary> week;
+    int courses = 0;
+    int classes = 0;
+    int teachers = 0;
+    int venues = 0;
+    int teachingGroups = 0;
+    int planLines = 0;
+    double regularLessons = 0; // weekly morning and afternoon periods, halves included
+    int earlyLessons = 0;
+    int eveningLessons = 0;
+    std::vector<std::string> sections;                       // keys in document order
+    std::vector<std::pair<std::string, int>> timetableCells; // class, cells stored
+    std::vector<std::string> messages;
+};
+
+SchoolSummary summarize(const document::ConditionDocument &document,
+                        const std::optional<std::vector<std::string>> &timetableLines);
+
+} // namespace tabwright::cli

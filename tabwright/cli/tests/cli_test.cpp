@@ -1,0 +1,171 @@
+#include "tabwright/cli/cli.h"
+
+#include "common/codepage.h"
+#include "common/file_io.h"
+#include "tabwright/document/tz_codec.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+using tabwright::cli::runCli;
+using tabwright::document::encodeLine;
+
+namespace {
+
+class CliTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_folder =
+            fs::temp_directory_path() /
+            ("tw_cli_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+             "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(m_folder);
+        fs::create_directories(m_folder);
+    }
+    void TearDown() override { fs::remove_all(m_folder); }
+
+    fs::path write(const std::string &name, const std::string &bytes) {
+        const fs::path path = m_folder / name;
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    }
+
+    int run(std::vector<std::string> args) {
+        m_out.str({});
+        m_err.str({});
+        return runCli(args, m_out, m_err);
+    }
+
+    // A .tz line holding the text in GB18030, encoded.
+    static std::string stored(std::string_view utf8) {
+        return encodeLine(common::utf8ToGb18030(utf8).text);
+    }
+    static std::string file(const std::vector<std::string> &lines) {
+        std::string bytes;
+        for (const std::string &line : lines) {
+            bytes += stored(line) + "\r\n";
+        }
+        return bytes;
+    }
+
+    fs::path m_folder;
+    std::ostringstream m_out;
+    std::ostringstream m_err;
+};
+
+const std::vector<std::string> kSchool = {
+    "condition_begin",
+    "weekcount_begin",
+    "5|1|4|3|2|",
+    "weekcount_end",
+    "course_begin",
+    "语文|自动|自动|是|不是|正常|无所谓||",
+    "音乐|自动|自动|不是|不是|正常|无所谓||",
+    "course_end",
+    "classname_begin",
+    "初一1班|正常|7 年级|",
+    "初一2班|正常|7 年级|",
+    "classname_end",
+    "teacher_begin",
+    "张三|",
+    "李四|",
+    "teacher_end",
+    "classplan@初一1班_begin",
+    "语文|张三|5节||连课连上|自动||自动|不是合班课|无同步课|1节|2节|无所谓|||||",
+    "音乐|李四|0.5节||连课连上|自动||自动|不是合班课|无同步课|0 节|0 节|无所谓|||||",
+    "classplan@初一1班_end",
+    "classplan@初一2班_begin",
+    "语文|张三|6节|||自动|||不是合班课|无同步课|0节|1节|",
+    "classplan@初一2班_end",
+    "condition_end",
+    "sheetinformation_begin",
+    "sheet@初一1班_begin",
+    "1.2|1|语文|张三||||||",
+    "1.3|3|||",
+    "sheet@初一1班_end",
+    "sheet@初一2班_begin",
+    "sheet@初一2班_end",
+    "sheetinformation_end",
+};
+
+} // namespace
+
+TEST_F(CliTest, InfoJsonDescribesTheSchool) {
+    const fs::path path = write("school.tz", file(kSchool));
+    ASSERT_EQ(run({"info", path.string(), "--json"}), 0) << m_err.str();
+    const nlohmann::json json = nlohmann::json::parse(m_out.str());
+    EXPECT_EQ(json["week"],
+              (nlohmann::json{
+                  {"days", 5}, {"early", 1}, {"morning", 4}, {"afternoon", 3}, {"evening", 2}}));
+    EXPECT_EQ(json["counts"], (nlohmann::json{{"courses", 2},
+                                              {"classes", 2},
+                                              {"teachers", 2},
+                                              {"venues", 0},
+                                              {"teaching_groups", 0},
+                                              {"plan_lines", 3}}));
+    EXPECT_DOUBLE_EQ(json["weekly_lessons"]["regular"].get<double>(), 11.5);
+    EXPECT_EQ(json["weekly_lessons"]["early"], 1);
+    EXPECT_EQ(json["weekly_lessons"]["evening"], 3);
+    EXPECT_EQ(json["sections"], (nlohmann::json{"weekcount", "course", "classname", "teacher",
+                                                "classplan@初一1班", "classplan@初一2班"}));
+    EXPECT_EQ(json["timetable_cells"], (nlohmann::json{{"初一1班", 2}, {"初一2班", 0}}));
+    EXPECT_TRUE(json["messages"].empty());
+
+    ASSERT_EQ(run({"info", path.string()}), 0);
+    EXPECT_NE(m_out.str().find("课程 2，班级 2，教师 2"), std::string::npos) << m_out.str();
+}
+
+TEST_F(CliTest, InfoOnAFileWithoutWeekSaysSo) {
+    const fs::path path = write("empty.tz", "");
+    ASSERT_EQ(run({"info", path.string(), "--json"}), 0);
+    const nlohmann::json json = nlohmann::json::parse(m_out.str());
+    EXPECT_TRUE(json["week"].is_null());
+    EXPECT_EQ(json["messages"], (nlohmann::json{"没有输入周课时特征，不能完成排课!"}));
+}
+
+TEST_F(CliTest, UnreadableFilesAndBadUsageExitWithTwo) {
+    EXPECT_EQ(run({"info", (m_folder / "missing.tz").string()}), 2);
+    EXPECT_NE(m_err.str().find("missing.tz"), std::string::npos);
+    EXPECT_EQ(run({"info", m_folder.string()}), 2);
+    const fs::path damaged = write("damaged.tz", file({"condition_begin", "course_begin"}));
+    EXPECT_EQ(run({"info", damaged.string()}), 2);
+    EXPECT_NE(m_err.str().find("结束标记"), std::string::npos);
+    EXPECT_EQ(run({}), 2);
+    EXPECT_EQ(run({"frobnicate"}), 2);
+    EXPECT_EQ(run({"info"}), 2);
+    EXPECT_EQ(run({"info", "a.tz", "--bogus"}), 2);
+    EXPECT_EQ(run({"resave", "a.tz"}), 2);
+}
+
+TEST_F(CliTest, ResaveWritesCanonicalLines) {
+    // Lower-case hex, "%20" for a space, an adjustment record, lines outside the blocks, an
+    // undecodable line and no final line break.
+    const std::string bytes =
+        std::string("garbage before\r\n") + "condition%5fbegin\r\n" + "course%5Fbegin\r\n" +
+        "%d3%ef%ce%c4%20a%7c\r\n" + "course_end\r\n" + "tiaokejilu%5Fbegin\r\n" +
+        "%C8%D5%D6%BE\r\n" + "tiaokejilu%5Fend\r\n" + "100%+sure\r\n" + "condition%5Fend\r\n" +
+        "between\r\n" + "sheetinformation%5Fbegin\r\n" + "sheetinformation%5Fend";
+    const fs::path in = write("in.tz", bytes);
+    const fs::path out = m_folder / "out.tz";
+    ASSERT_EQ(run({"resave", in.string(), out.string()}), 0) << m_err.str();
+    std::string error;
+    const auto written = common::readWholeFile(out, error);
+    ASSERT_TRUE(written);
+    EXPECT_EQ(*written, "condition%5Fbegin\r\n"
+                        "course%5Fbegin\r\n"
+                        "%D3%EF%CE%C4+a%7C\r\n"
+                        "course%5Fend\r\n"
+                        "100%25%2Bsure\r\n"
+                        "condition%5Fend\r\n"
+                        "sheetinformation%5Fbegin\r\n"
+                        "sheetinformation%5Fend\r\n");
+    // Resaving the canonical file changes nothing.
+    const fs::path again = m_folder / "again.tz";
+    ASSERT_EQ(run({"resave", out.string(), again.string()}), 0);
+    EXPECT_EQ(*common::readWholeFile(again, error), *written);
+}

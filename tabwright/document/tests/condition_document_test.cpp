@@ -1,0 +1,97 @@
+#include "tabwright/document/condition_document.h"
+#include "tabwright/document/name_check.h"
+
+#include <gtest/gtest.h>
+
+using namespace tabwright::document;
+
+namespace {
+
+const Marker kCourse = singletonSection("course");
+
+} // namespace
+
+TEST(ConditionDocument, MarkerForms) {
+    EXPECT_EQ(singletonSection("weekcount").begin, "weekcount_begin");
+    EXPECT_EQ(singletonSection("weekcount").end, "weekcount_end");
+    EXPECT_EQ(entitySection(prefix::classPlan, "初一1班").begin, "classplan@初一1班_begin");
+    EXPECT_EQ(entitySection(prefix::classPlan, "初一1班").end, "classplan@初一1班_end");
+    EXPECT_EQ(studentSection().begin, "student@begin");
+    EXPECT_EQ(studentGroupSection().end, "student_zhu@end");
+    EXPECT_EQ(sectionKeyOfBeginLine("classplan@初一1班_begin"), "classplan@初一1班");
+    EXPECT_EQ(sectionKeyOfBeginLine("weekcount_begin"), "weekcount");
+    EXPECT_EQ(sectionKeyOfBeginLine("student_zhu@begin"), "student_zhu");
+    EXPECT_EQ(sectionKeyOfBeginLine("语文|自动|"), "");
+    EXPECT_EQ(sectionKeyOfBeginLine("unknown_begin"), "");
+}
+
+TEST(ConditionDocument, ReadersUseTheFirstBeginAndTheFirstEnd) {
+    const ConditionDocument doc(
+        {"course_begin", "语文|", "course_end", "course_begin", "数学|", "course_end"});
+    EXPECT_EQ(doc.findLine("course_begin"), 0);
+    EXPECT_EQ(doc.sectionLines(kCourse), std::vector<std::string>{"语文|"});
+    EXPECT_EQ(doc.findLine("absent"), -1);
+}
+
+TEST(ConditionDocument, SectionWithoutContent) {
+    // End before begin, or no end: no content, though the section counts as present.
+    const ConditionDocument reversed({"course_end", "语文|", "course_begin"});
+    EXPECT_TRUE(reversed.sectionLines(kCourse).empty());
+    EXPECT_TRUE(reversed.hasSection(kCourse));
+    const ConditionDocument noEnd({"course_begin", "语文|"});
+    EXPECT_TRUE(noEnd.sectionLines(kCourse).empty());
+    EXPECT_FALSE(ConditionDocument({"x"}).hasSection(kCourse));
+}
+
+TEST(ConditionDocument, SingleLineSectionsNeedExactlyOneLine) {
+    const Marker week = singletonSection("weekcount");
+    EXPECT_EQ(
+        ConditionDocument({"weekcount_begin", "5|0|5|3|0|", "weekcount_end"}).singleLine(week),
+        "5|0|5|3|0|");
+    EXPECT_FALSE(ConditionDocument({"weekcount_begin", "5|0|5|3|0|", "x", "weekcount_end"})
+                     .singleLine(week));
+    EXPECT_FALSE(ConditionDocument({"weekcount_begin", "weekcount_end"}).singleLine(week));
+}
+
+TEST(ConditionDocument, DeleteRangeIgnoresBadRanges) {
+    ConditionDocument doc({"a", "b", "c", "d"});
+    doc.deleteRange(-1, 2);
+    doc.deleteRange(2, 1);
+    doc.deleteRange(1, 4);
+    EXPECT_EQ(doc.lineCount(), 4);
+    doc.deleteRange(1, 2);
+    EXPECT_EQ(doc.lines(), (std::vector<std::string>{"a", "d"}));
+}
+
+TEST(ConditionDocument, ReplaceSectionAppendsAtTheEndAndEmptyContentRemovesIt) {
+    ConditionDocument doc(
+        {"course_begin", "语文|", "course_end", "classname_begin", "1班|", "classname_end"});
+    doc.replaceSection(kCourse, {"数学|", "英语|"});
+    EXPECT_EQ(doc.lines(),
+              (std::vector<std::string>{"classname_begin", "1班|", "classname_end", "course_begin",
+                                        "数学|", "英语|", "course_end"}));
+    doc.replaceSection(kCourse, {});
+    EXPECT_EQ(doc.lines(), (std::vector<std::string>{"classname_begin", "1班|", "classname_end"}));
+}
+
+TEST(ConditionDocument, AddLineToListSection) {
+    const Marker groups = singletonSection("jiaoyanzhu");
+    ConditionDocument doc({"course_begin", "语文|", "course_end"});
+    doc.addLineToListSection(groups, "语文组|张三,李四,|");
+    doc.addLineToListSection(groups, "数学组|王五,|");
+    EXPECT_EQ(doc.lines(),
+              (std::vector<std::string>{"course_begin", "语文|", "course_end", "jiaoyanzhu_begin",
+                                        "语文组|张三,李四,|", "数学组|王五,|", "jiaoyanzhu_end"}));
+}
+
+TEST(NameCheck, RefusesSeparatorsLineBreaksAndMarkers) {
+    for (const char *bad : {"a|b", "张 三", "a,b", "a&b", "a:b", "a@b", "a\nb", "a\rb",
+                            "course_begin", "weekcount_end", "condition_begin", "student@begin",
+                            "sheetinformation_end", "guanlian_end", "password_begin"}) {
+        EXPECT_TRUE(nameRefusal(bad)) << bad;
+    }
+    for (const char *good : {"初一(1)班", "张三", "course", "Course_begin", "体育2", "信息技术"}) {
+        EXPECT_FALSE(nameRefusal(good)) << good;
+    }
+    EXPECT_EQ(*nameRefusal("a|b"), "名称“a|b”中含有不能使用的字符“|”！");
+}

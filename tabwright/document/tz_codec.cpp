@@ -1,0 +1,216 @@
+#include "tabwright/document/tz_codec.h"
+
+#include "common/codepage.h"
+#include "tabwright/document/markers.h"
+
+#include <algorithm>
+
+namespace tabwright::document {
+
+namespace {
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    return -1;
+}
+
+bool isPlain(unsigned char c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+std::vector<std::string_view> splitFileLines(std::string_view bytes) {
+    std::vector<std::string_view> lines;
+    std::size_t start = 0;
+    while (start < bytes.size()) {
+        std::size_t end = bytes.find('\n', start);
+        const std::size_t next = end == std::string_view::npos ? bytes.size() : end + 1;
+        if (end == std::string_view::npos) {
+            end = bytes.size();
+        }
+        std::string_view line = bytes.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') {
+            line.remove_suffix(1);
+        }
+        lines.push_back(line);
+        start = next;
+    }
+    return lines;
+}
+
+std::string lineRefusal(std::size_t lineNumber) {
+    return "课表文件第 " + std::to_string(lineNumber) +
+           " 行含有无法识别的文字编码，文件可能已损坏，没有打开。";
+}
+
+} // namespace
+
+std::string encodeLine(std::string_view bytes) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string encoded;
+    encoded.reserve(bytes.size() * 3);
+    for (char ch : bytes) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (isPlain(c)) {
+            encoded += ch;
+        } else if (c == ' ') {
+            encoded += '+';
+        } else {
+            encoded += '%';
+            encoded += kHex[c >> 4];
+            encoded += kHex[c & 0x0F];
+        }
+    }
+    return encoded;
+}
+
+std::optional<std::string> decodeLine(std::string_view stored) {
+    std::string decoded;
+    decoded.reserve(stored.size());
+    for (std::size_t i = 0; i < stored.size(); ++i) {
+        const char c = stored[i];
+        if (c == '+') {
+            decoded += ' ';
+        } else if (c == '%') {
+            if (i + 2 >= stored.size()) {
+                return std::nullopt;
+            }
+            const int high = hexValue(stored[i + 1]);
+            const int low = hexValue(stored[i + 2]);
+            if (high < 0 || low < 0) {
+                return std::nullopt;
+            }
+            decoded += static_cast<char>(high * 16 + low);
+            i += 2;
+        } else {
+            decoded += c;
+        }
+    }
+    return decoded;
+}
+
+TzReadResult parseTz(std::string_view fileBytes, const LineProgress &progress) {
+    const std::vector<std::string_view> stored = splitFileLines(fileBytes);
+    std::vector<std::string> raw; // decoded bytes, or the stored text when undecodable
+    raw.reserve(stored.size());
+    for (std::size_t i = 0; i < stored.size(); ++i) {
+        std::optional<std::string> decoded = decodeLine(stored[i]);
+        raw.push_back(decoded ? std::move(*decoded) : std::string(stored[i]));
+        if (progress) {
+            progress(i + 1, stored.size());
+        }
+    }
+
+    auto find = [&raw](std::string_view marker, std::size_t from) {
+        return static_cast<std::size_t>(
+            std::find(raw.begin() + static_cast<long>(from), raw.end(), marker) - raw.begin());
+    };
+    TzReadResult result;
+    TzContent content;
+    // Converts raw lines first+1 .. last-1 to UTF-8, refusing bytes that are not GB18030.
+    auto takeBlock = [&](std::size_t first, std::size_t last,
+                         std::vector<std::string> &into) -> bool {
+        for (std::size_t i = first + 1; i < last; ++i) {
+            common::Conversion text = common::gb18030ToUtf8(raw[i]);
+            if (!text.ok) {
+                result.error = lineRefusal(i + 1);
+                return false;
+            }
+            into.push_back(std::move(text.text));
+        }
+        return true;
+    };
+
+    const std::size_t conditionFirst = find(conditionBegin, 0);
+    if (conditionFirst < raw.size()) {
+        const std::size_t conditionLast = find(conditionEnd, 0);
+        if (conditionLast >= raw.size() || conditionLast < conditionFirst) {
+            result.error = "课表文件不完整：找不到排课条件的结束标记，文件可能已损坏，没有打开。";
+            return result;
+        }
+        if (!takeBlock(conditionFirst, conditionLast, content.conditionLines)) {
+            return result;
+        }
+    }
+    const std::size_t timetableFirst = find(timetableBegin, 0);
+    if (timetableFirst < raw.size()) {
+        const std::size_t timetableLast = find(timetableEnd, 0);
+        if (timetableLast >= raw.size() || timetableLast < timetableFirst) {
+            result.error = "课表文件不完整：找不到课表数据的结束标记，文件可能已损坏，没有打开。";
+            return result;
+        }
+        content.timetableLines.emplace();
+        if (!takeBlock(timetableFirst, timetableLast, *content.timetableLines)) {
+            return result;
+        }
+    }
+    result.content = std::move(content);
+    return result;
+}
+
+TzWriteResult formatTz(const TzContent &content) {
+    TzWriteResult result;
+    auto put = [&result](std::string_view line) -> bool {
+        const common::Conversion bytes = common::utf8ToGb18030(line);
+        if (!bytes.ok) {
+            result.error = "课表中有一行文字无法转换为文件编码，没有保存：" +
+                           std::string(line.substr(0, std::min<std::size_t>(line.size(), 40)));
+            return false;
+        }
+        result.bytes += encodeLine(bytes.text);
+        result.bytes += "\r\n";
+        return true;
+    };
+    bool ok = put(conditionBegin);
+    for (std::size_t i = 0; ok && i < content.conditionLines.size(); ++i) {
+        ok = put(content.conditionLines[i]);
+    }
+    ok = ok && put(conditionEnd);
+    if (ok && content.timetableLines) {
+        ok = put(timetableBegin);
+        for (std::size_t i = 0; ok && i < content.timetableLines->size(); ++i) {
+            ok = put((*content.timetableLines)[i]);
+        }
+        ok = ok && put(timetableEnd);
+    }
+    if (!ok) {
+        result.bytes.clear();
+    }
+    return result;
+}
+
+std::vector<std::pair<std::string, int>>
+timetableCellCounts(const std::vector<std::string> &lines) {
+    std::vector<std::pair<std::string, int>> counts;
+    constexpr std::string_view begin = "_begin";
+    const std::string_view sheet = prefix::sheet;
+    bool inside = false;
+    std::string endMarker;
+    for (const std::string &line : lines) {
+        if (inside) {
+            if (line == endMarker) {
+                inside = false;
+            } else if (!line.empty()) {
+                ++counts.back().second;
+            }
+        } else if (line.size() > sheet.size() + begin.size() &&
+                   line.compare(0, sheet.size(), sheet) == 0 &&
+                   line.compare(line.size() - begin.size(), begin.size(), begin) == 0) {
+            const std::string name =
+                line.substr(sheet.size(), line.size() - sheet.size() - begin.size());
+            counts.emplace_back(name, 0);
+            endMarker = std::string(sheet) + name + "_end";
+            inside = true;
+        }
+    }
+    return counts;
+}
+
+} // namespace tabwright::document
