@@ -11,24 +11,24 @@ namespace {
 // One converter per direction and thread; iconv handles keep state and are not shareable.
 class Converter {
 public:
-    Converter(const char *to, const char *from) : m_handle(iconv_open(to, from)) {
+    Converter(const char* to, const char* from) : m_handle(iconv_open(to, from)) {
         if (m_handle == reinterpret_cast<iconv_t>(-1)) {
             throw std::runtime_error(std::string("iconv cannot convert ") + from + " to " + to);
         }
     }
     ~Converter() { iconv_close(m_handle); }
-    Converter(const Converter &) = delete;
-    Converter &operator=(const Converter &) = delete;
+    Converter(const Converter&) = delete;
+    Converter& operator=(const Converter&) = delete;
 
     Conversion convert(std::string_view input) {
         iconv(m_handle, nullptr, nullptr, nullptr, nullptr); // reset shift state
         Conversion result;
         result.text.resize(input.size() * 2 + 16);
-        char *in = const_cast<char *>(input.data());
+        char* in = const_cast<char*>(input.data());
         std::size_t inLeft = input.size();
         std::size_t produced = 0;
         while (inLeft > 0) {
-            char *out = result.text.data() + produced;
+            char* out = result.text.data() + produced;
             std::size_t outLeft = result.text.size() - produced;
             const std::size_t rc = iconv(m_handle, &in, &inLeft, &out, &outLeft);
             produced = result.text.size() - outLeft;
@@ -53,12 +53,12 @@ private:
     iconv_t m_handle;
 };
 
-Converter &toUtf8() {
+Converter& toUtf8() {
     thread_local Converter converter("UTF-8", "GB18030");
     return converter;
 }
 
-Converter &fromUtf8() {
+Converter& fromUtf8() {
     thread_local Converter converter("GB18030", "UTF-8");
     return converter;
 }

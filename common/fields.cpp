@@ -49,9 +49,9 @@ int count(std::string_view text, char character) {
     return n;
 }
 
-std::string join(const std::vector<std::string> &fields, char separator) {
+std::string join(const std::vector<std::string>& fields, char separator) {
     std::string line;
-    for (const std::string &f : fields) {
+    for (const std::string& f : fields) {
         line += f;
         line += separator;
     }

@@ -22,7 +22,7 @@ std::vector<std::string> split(std::string_view line, char separator);
 int count(std::string_view text, char character);
 
 // The fields joined back, each followed by the separator.
-std::string join(const std::vector<std::string> &fields, char separator);
+std::string join(const std::vector<std::string>& fields, char separator);
 
 // The value of the first run of decimal digits, or -1 when there is none
 // ("12节" 12, "0 节" 0, "1.5节" 1, "自动" -1). Very long runs saturate at INT_MAX.

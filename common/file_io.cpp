@@ -30,7 +30,7 @@ bool writeAll(int fd, std::string_view bytes) {
 
 } // namespace
 
-std::optional<std::string> readWholeFile(const std::filesystem::path &path, std::string &error) {
+std::optional<std::string> readWholeFile(const std::filesystem::path& path, std::string& error) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) {
         error = "文件不存在或不是普通文件：" + path.string();
@@ -50,7 +50,7 @@ std::optional<std::string> readWholeFile(const std::filesystem::path &path, std:
     return std::move(bytes).str();
 }
 
-FileResult writeFileVerified(const std::filesystem::path &path, std::string_view bytes) {
+FileResult writeFileVerified(const std::filesystem::path& path, std::string_view bytes) {
     FileResult result;
     const std::filesystem::path folder =
         path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");

@@ -17,8 +17,8 @@ struct FileResult {
 };
 
 // The file's bytes, or nothing with the reason in error.
-std::optional<std::string> readWholeFile(const std::filesystem::path &path, std::string &error);
+std::optional<std::string> readWholeFile(const std::filesystem::path& path, std::string& error);
 
-FileResult writeFileVerified(const std::filesystem::path &path, std::string_view bytes);
+FileResult writeFileVerified(const std::filesystem::path& path, std::string_view bytes);
 
 } // namespace common

@@ -13,7 +13,7 @@ struct Position {
     int day = 0;
     int period = 0;
 
-    friend bool operator==(const Position &, const Position &) = default;
+    friend bool operator==(const Position&, const Position&) = default;
 };
 
 std::string positionText(int day, int period);

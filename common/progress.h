@@ -11,8 +11,8 @@ class Progress {
 public:
     virtual ~Progress() = default;
 
-    virtual void open(const std::string &caption) = 0;
-    virtual void setValue(int percent, const std::string &label = {}) = 0;
+    virtual void open(const std::string& caption) = 0;
+    virtual void setValue(int percent, const std::string& label = {}) = 0;
     virtual void keepAlive() = 0;
     virtual void close() = 0;
 };
@@ -20,8 +20,8 @@ public:
 // For callers that show nothing (command-line tool, batch work).
 class SilentProgress final : public Progress {
 public:
-    void open(const std::string &) override {}
-    void setValue(int, const std::string &) override {}
+    void open(const std::string&) override {}
+    void setValue(int, const std::string&) override {}
     void keepAlive() override {}
     void close() override {}
 };

@@ -51,14 +51,14 @@ class UserDialogs {
 public:
     virtual ~UserDialogs() = default;
 
-    virtual void message(MessageKind kind, const std::string &text) = 0;
-    virtual Answer ask(const std::string &text, Buttons buttons,
+    virtual void message(MessageKind kind, const std::string& text) = 0;
+    virtual Answer ask(const std::string& text, Buttons buttons,
                        MessageKind kind = MessageKind::Question) = 0;
     // The chosen items in list order; empty when the person chose nothing or cancelled.
-    virtual std::vector<std::string> choose(const ChoiceRequest &request) = 0;
+    virtual std::vector<std::string> choose(const ChoiceRequest& request) = 0;
     // Nothing when cancelled.
-    virtual std::optional<std::string> inputText(const TextRequest &request) = 0;
-    virtual std::optional<std::string> chooseFile(const FileRequest &request) = 0;
+    virtual std::optional<std::string> inputText(const TextRequest& request) = 0;
+    virtual std::optional<std::string> chooseFile(const FileRequest& request) = 0;
 };
 
 } // namespace common

@@ -6,7 +6,7 @@ namespace common::testing {
 
 namespace {
 
-template <typename Queue> auto takeFront(Queue &queue, const std::string &what) {
+template <typename Queue> auto takeFront(Queue& queue, const std::string& what) {
     if (queue.empty()) {
         throw std::logic_error("no scripted answer for " + what);
     }
@@ -17,11 +17,11 @@ template <typename Queue> auto takeFront(Queue &queue, const std::string &what) 
 
 } // namespace
 
-void ScriptedDialogs::message(MessageKind kind, const std::string &text) {
+void ScriptedDialogs::message(MessageKind kind, const std::string& text) {
     m_shown.push_back({kind, text});
 }
 
-Answer ScriptedDialogs::ask(const std::string &text, Buttons buttons, MessageKind kind) {
+Answer ScriptedDialogs::ask(const std::string& text, Buttons buttons, MessageKind kind) {
     m_shown.push_back({kind, text});
     const Answer answer = takeFront(m_answers, "question: " + text);
     if (buttons == Buttons::YesNo && answer == Answer::Cancel) {
@@ -30,24 +30,24 @@ Answer ScriptedDialogs::ask(const std::string &text, Buttons buttons, MessageKin
     return answer;
 }
 
-std::vector<std::string> ScriptedDialogs::choose(const ChoiceRequest &request) {
+std::vector<std::string> ScriptedDialogs::choose(const ChoiceRequest& request) {
     m_choiceRequests.push_back(request);
     return takeFront(m_choices, "chooser: " + request.title);
 }
 
-std::optional<std::string> ScriptedDialogs::inputText(const TextRequest &request) {
+std::optional<std::string> ScriptedDialogs::inputText(const TextRequest& request) {
     m_textRequests.push_back(request);
     return takeFront(m_texts, "text input: " + request.title);
 }
 
-std::optional<std::string> ScriptedDialogs::chooseFile(const FileRequest &request) {
+std::optional<std::string> ScriptedDialogs::chooseFile(const FileRequest& request) {
     m_fileRequests.push_back(request);
     return takeFront(m_files, "file dialog: " + request.title);
 }
 
 std::vector<std::string> ScriptedDialogs::shownTexts() const {
     std::vector<std::string> texts;
-    for (const Shown &s : m_shown) {
+    for (const Shown& s : m_shown) {
         texts.push_back(s.text);
     }
     return texts;
@@ -57,12 +57,12 @@ bool ScriptedDialogs::allAnswersUsed() const {
     return m_answers.empty() && m_choices.empty() && m_texts.empty() && m_files.empty();
 }
 
-void RecordingProgress::open(const std::string &caption) {
+void RecordingProgress::open(const std::string& caption) {
     m_open = true;
     m_events.push_back({Event::Kind::Open, 0, caption});
 }
 
-void RecordingProgress::setValue(int percent, const std::string &label) {
+void RecordingProgress::setValue(int percent, const std::string& label) {
     m_events.push_back({Event::Kind::Value, percent, label});
 }
 
@@ -73,7 +73,7 @@ void RecordingProgress::close() {
 
 std::vector<int> RecordingProgress::values() const {
     std::vector<int> values;
-    for (const Event &e : m_events) {
+    for (const Event& e : m_events) {
         if (e.kind == Event::Kind::Value) {
             values.push_back(e.value);
         }

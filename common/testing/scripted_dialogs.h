@@ -25,18 +25,18 @@ public:
     void queueText(std::optional<std::string> text) { m_texts.push_back(std::move(text)); }
     void queueFile(std::optional<std::string> path) { m_files.push_back(std::move(path)); }
 
-    void message(MessageKind kind, const std::string &text) override;
-    Answer ask(const std::string &text, Buttons buttons, MessageKind kind) override;
-    std::vector<std::string> choose(const ChoiceRequest &request) override;
-    std::optional<std::string> inputText(const TextRequest &request) override;
-    std::optional<std::string> chooseFile(const FileRequest &request) override;
+    void message(MessageKind kind, const std::string& text) override;
+    Answer ask(const std::string& text, Buttons buttons, MessageKind kind) override;
+    std::vector<std::string> choose(const ChoiceRequest& request) override;
+    std::optional<std::string> inputText(const TextRequest& request) override;
+    std::optional<std::string> chooseFile(const FileRequest& request) override;
 
     // Messages and questions in the order shown.
-    const std::vector<Shown> &shown() const { return m_shown; }
+    const std::vector<Shown>& shown() const { return m_shown; }
     std::vector<std::string> shownTexts() const;
-    const std::vector<ChoiceRequest> &choiceRequests() const { return m_choiceRequests; }
-    const std::vector<TextRequest> &textRequests() const { return m_textRequests; }
-    const std::vector<FileRequest> &fileRequests() const { return m_fileRequests; }
+    const std::vector<ChoiceRequest>& choiceRequests() const { return m_choiceRequests; }
+    const std::vector<TextRequest>& textRequests() const { return m_textRequests; }
+    const std::vector<FileRequest>& fileRequests() const { return m_fileRequests; }
     // True when every queued answer was used.
     bool allAnswersUsed() const;
 
@@ -59,12 +59,12 @@ public:
         std::string text; // caption or label
     };
 
-    void open(const std::string &caption) override;
-    void setValue(int percent, const std::string &label) override;
+    void open(const std::string& caption) override;
+    void setValue(int percent, const std::string& label) override;
     void keepAlive() override { ++m_keepAlives; }
     void close() override;
 
-    const std::vector<Event> &events() const { return m_events; }
+    const std::vector<Event>& events() const { return m_events; }
     std::vector<int> values() const;
     int keepAlives() const { return m_keepAlives; }
     bool isOpen() const { return m_open; }

@@ -28,7 +28,7 @@ TEST(Fields, SplitDropsTextAfterLastSeparator) {
 
 TEST(Fields, Numbers) {
     struct Case {
-        const char *text;
+        const char* text;
         int number;
         double decimal;
     };
@@ -47,7 +47,7 @@ TEST(Fields, Numbers) {
         {"15个班", 15, 15},
         {"99999999999999999999节", 2147483647, 1e20},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         EXPECT_EQ(firstnumber(c.text), c.number) << c.text;
         EXPECT_DOUBLE_EQ(firstdecimal(c.text), c.decimal) << c.text;
     }
@@ -77,7 +77,7 @@ TEST(Position, SlotOfColumnAndPositionTexts) {
     EXPECT_FALSE(slotOfColumn(5, 0));
     EXPECT_EQ(positionText(2, 10), "2.10");
     EXPECT_EQ(parsePosition("2.10"), (Position{2, 10}));
-    for (const char *bad : {"", "2", "2.", ".1", "a.1", "1.1a", "-1.2", "1.2.3", "+1.2"}) {
+    for (const char* bad : {"", "2", "2.", ".1", "a.1", "1.1a", "-1.2", "1.2.3", "+1.2"}) {
         EXPECT_FALSE(parsePosition(bad)) << bad;
     }
 }
@@ -86,7 +86,7 @@ TEST(Fields, StrictInteger) {
     EXPECT_EQ(strictInteger("12"), 12);
     EXPECT_EQ(strictInteger("-3"), -3);
     EXPECT_EQ(strictInteger("+4"), 4);
-    for (const char *bad : {"", " 1", "1 ", "1.0", "3节", "+", "-", "+-1", "99999999999"}) {
+    for (const char* bad : {"", " 1", "1 ", "1.0", "3节", "+", "-", "+-1", "99999999999"}) {
         EXPECT_FALSE(strictInteger(bad)) << bad;
     }
 }

@@ -19,7 +19,7 @@ namespace {
 constexpr int kOk = 0;
 constexpr int kUsage = 2;
 
-constexpr const char *kUsageText =
+constexpr const char* kUsageText =
     "用法:\n"
     "  tabwright-cli info FILE.tz [--json]       显示课表文件的概况\n"
     "  tabwright-cli resave IN.tz OUT.tz [--json] 读入并按标准格式重新保存\n";
@@ -30,7 +30,7 @@ struct Arguments {
     std::string unknownOption;
 };
 
-Arguments parseArguments(const std::vector<std::string> &args) {
+Arguments parseArguments(const std::vector<std::string>& args) {
     Arguments parsed;
     for (std::size_t i = 1; i < args.size(); ++i) {
         if (args[i] == "--json") {
@@ -50,7 +50,7 @@ std::string decimalText(double value) {
     return text.str();
 }
 
-ordered_json summaryJson(const SchoolSummary &s) {
+ordered_json summaryJson(const SchoolSummary& s) {
     ordered_json json;
     if (s.week) {
         json["week"] = {{"days", s.week->days},
@@ -71,16 +71,16 @@ ordered_json summaryJson(const SchoolSummary &s) {
         {"regular", s.regularLessons}, {"early", s.earlyLessons}, {"evening", s.eveningLessons}};
     json["sections"] = s.sections;
     json["timetable_cells"] = ordered_json::object();
-    for (const auto &[name, cells] : s.timetableCells) {
+    for (const auto& [name, cells] : s.timetableCells) {
         json["timetable_cells"][name] = cells;
     }
     json["messages"] = s.messages;
     return json;
 }
 
-void printSummary(const SchoolSummary &s, std::ostream &out) {
+void printSummary(const SchoolSummary& s, std::ostream& out) {
     if (s.week) {
-        const WeekSummary &w = *s.week;
+        const WeekSummary& w = *s.week;
         out << "每周 " << w.days << " 天，每天早自习 " << w.early << " 节、上午 " << w.morning
             << " 节、下午 " << w.afternoon << " 节、晚自习 " << w.evening << " 节\n";
     }
@@ -103,17 +103,17 @@ void printSummary(const SchoolSummary &s, std::ostream &out) {
         }
         out << "\n";
     }
-    for (const std::string &message : s.messages) {
+    for (const std::string& message : s.messages) {
         out << "提示：" << message << "\n";
     }
 }
 
-int fail(std::ostream &err, const std::string &message, int code) {
+int fail(std::ostream& err, const std::string& message, int code) {
     err << "tabwright-cli: " << message << "\n";
     return code;
 }
 
-int infoCommand(const Arguments &a, std::ostream &out, std::ostream &err) {
+int infoCommand(const Arguments& a, std::ostream& out, std::ostream& err) {
     if (a.positional.size() != 1) {
         return fail(err, std::string("info 需要一个课表文件\n") + kUsageText, kUsage);
     }
@@ -132,7 +132,7 @@ int infoCommand(const Arguments &a, std::ostream &out, std::ostream &err) {
     return kOk;
 }
 
-int resaveCommand(const Arguments &a, std::ostream &out, std::ostream &err) {
+int resaveCommand(const Arguments& a, std::ostream& out, std::ostream& err) {
     if (a.positional.size() != 2) {
         return fail(err, std::string("resave 需要输入和输出两个课表文件\n") + kUsageText, kUsage);
     }
@@ -161,7 +161,7 @@ int resaveCommand(const Arguments &a, std::ostream &out, std::ostream &err) {
 
 } // namespace
 
-int runCli(const std::vector<std::string> &args, std::ostream &out, std::ostream &err) {
+int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
         (args.empty() ? err : out) << kUsageText;
         return args.empty() ? kUsage : kOk;

@@ -11,6 +11,6 @@
 
 namespace tabwright::cli {
 
-int runCli(const std::vector<std::string> &args, std::ostream &out, std::ostream &err);
+int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 } // namespace tabwright::cli

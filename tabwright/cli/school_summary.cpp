@@ -12,16 +12,16 @@ using namespace tabwright::document;
 
 namespace {
 
-int contentCount(const ConditionDocument &document, std::string_view name) {
+int contentCount(const ConditionDocument& document, std::string_view name) {
     const std::vector<std::string> lines = document.sectionLines(singletonSection(name));
     return static_cast<int>(
-        std::count_if(lines.begin(), lines.end(), [](const std::string &l) { return !l.empty(); }));
+        std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return !l.empty(); }));
 }
 
 } // namespace
 
-SchoolSummary summarize(const ConditionDocument &document,
-                        const std::optional<std::vector<std::string>> &timetableLines) {
+SchoolSummary summarize(const ConditionDocument& document,
+                        const std::optional<std::vector<std::string>>& timetableLines) {
     SchoolSummary summary;
     if (const auto line = document.singleLine(singletonSection(section::week))) {
         const WeekRecord week = WeekRecord::parse(*line);
@@ -36,7 +36,7 @@ SchoolSummary summarize(const ConditionDocument &document,
     summary.venues = contentCount(document, section::venue);
     summary.teachingGroups = contentCount(document, section::teachingGroup);
 
-    for (const std::string &classLine :
+    for (const std::string& classLine :
          document.sectionLines(singletonSection(section::className))) {
         const std::string name = common::field(classLine, '|', 1);
         if (name.empty()) {
@@ -46,7 +46,7 @@ SchoolSummary summarize(const ConditionDocument &document,
         if (document.hasSection(plan) && !document.sectionRange(plan)) {
             summary.messages.push_back("班级“" + name + "”的教学计划缺少结束标记。");
         }
-        for (const std::string &line : document.sectionLines(plan)) {
+        for (const std::string& line : document.sectionLines(plan)) {
             if (line.empty()) {
                 continue;
             }
@@ -58,7 +58,7 @@ SchoolSummary summarize(const ConditionDocument &document,
         }
     }
 
-    for (const std::string &line : document.lines()) {
+    for (const std::string& line : document.lines()) {
         std::string key = sectionKeyOfBeginLine(line);
         if (!key.empty() && std::find(summary.sections.begin(), summary.sections.end(), key) ==
                                 summary.sections.end()) {

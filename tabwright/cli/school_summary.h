@@ -37,7 +37,7 @@ struct SchoolSummary {
     std::vector<std::string> messages;
 };
 
-SchoolSummary summarize(const document::ConditionDocument &document,
-                        const std::optional<std::vector<std::string>> &timetableLines);
+SchoolSummary summarize(const document::ConditionDocument& document,
+                        const std::optional<std::vector<std::string>>& timetableLines);
 
 } // namespace tabwright::cli

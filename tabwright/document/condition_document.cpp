@@ -4,7 +4,7 @@
 
 namespace tabwright::document {
 
-void ConditionDocument::appendLines(const std::vector<std::string> &lines) {
+void ConditionDocument::appendLines(const std::vector<std::string>& lines) {
     m_lines.insert(m_lines.end(), lines.begin(), lines.end());
 }
 
@@ -13,7 +13,7 @@ int ConditionDocument::findLine(std::string_view marker) const {
     return it == m_lines.end() ? -1 : static_cast<int>(it - m_lines.begin());
 }
 
-std::optional<LineRange> ConditionDocument::sectionRange(const Marker &marker) const {
+std::optional<LineRange> ConditionDocument::sectionRange(const Marker& marker) const {
     const int first = findLine(marker.begin);
     const int last = findLine(marker.end);
     if (first < 0 || last <= first) {
@@ -22,7 +22,7 @@ std::optional<LineRange> ConditionDocument::sectionRange(const Marker &marker) c
     return LineRange{first, last};
 }
 
-std::vector<std::string> ConditionDocument::sectionLines(const Marker &marker) const {
+std::vector<std::string> ConditionDocument::sectionLines(const Marker& marker) const {
     const auto range = sectionRange(marker);
     if (!range) {
         return {};
@@ -30,7 +30,7 @@ std::vector<std::string> ConditionDocument::sectionLines(const Marker &marker) c
     return {m_lines.begin() + range->first + 1, m_lines.begin() + range->last};
 }
 
-std::optional<std::string> ConditionDocument::singleLine(const Marker &marker) const {
+std::optional<std::string> ConditionDocument::singleLine(const Marker& marker) const {
     const auto range = sectionRange(marker);
     if (!range || range->last != range->first + 2) {
         return std::nullopt;
@@ -45,7 +45,7 @@ void ConditionDocument::deleteRange(int first, int last) {
     m_lines.erase(m_lines.begin() + first, m_lines.begin() + last + 1);
 }
 
-void ConditionDocument::removeSection(const Marker &marker) {
+void ConditionDocument::removeSection(const Marker& marker) {
     const int first = findLine(marker.begin);
     const int last = findLine(marker.end);
     if (first >= 0 && last >= 0) {
@@ -53,8 +53,8 @@ void ConditionDocument::removeSection(const Marker &marker) {
     }
 }
 
-void ConditionDocument::replaceSection(const Marker &marker,
-                                       const std::vector<std::string> &content) {
+void ConditionDocument::replaceSection(const Marker& marker,
+                                       const std::vector<std::string>& content) {
     removeSection(marker);
     if (content.empty()) {
         return;
@@ -64,7 +64,7 @@ void ConditionDocument::replaceSection(const Marker &marker,
     m_lines.push_back(marker.end);
 }
 
-void ConditionDocument::addLineToListSection(const Marker &marker, std::string line) {
+void ConditionDocument::addLineToListSection(const Marker& marker, std::string line) {
     int end = findLine(marker.end);
     if (findLine(marker.begin) < 0 || end < 0) {
         if (findLine(marker.begin) < 0) {

@@ -23,30 +23,30 @@ public:
     ConditionDocument() = default;
     explicit ConditionDocument(std::vector<std::string> lines) : m_lines(std::move(lines)) {}
 
-    const std::vector<std::string> &lines() const { return m_lines; }
-    std::vector<std::string> &lines() { return m_lines; }
+    const std::vector<std::string>& lines() const { return m_lines; }
+    std::vector<std::string>& lines() { return m_lines; }
     int lineCount() const { return static_cast<int>(m_lines.size()); }
     bool empty() const { return m_lines.empty(); }
     void clear() { m_lines.clear(); }
     void appendLine(std::string line) { m_lines.push_back(std::move(line)); }
-    void appendLines(const std::vector<std::string> &lines);
+    void appendLines(const std::vector<std::string>& lines);
 
     // Index of the first line equal to the marker, or -1.
     int findLine(std::string_view marker) const;
 
     // Whether the begin marker is present (a section without its end has no content).
-    bool hasSection(const Marker &marker) const { return findLine(marker.begin) >= 0; }
+    bool hasSection(const Marker& marker) const { return findLine(marker.begin) >= 0; }
 
     // The begin and end indexes when both exist and the end comes after the begin.
-    std::optional<LineRange> sectionRange(const Marker &marker) const;
+    std::optional<LineRange> sectionRange(const Marker& marker) const;
 
     // The content lines between the first begin and the first end marker; empty when either is
     // missing or the end does not come after the begin.
-    std::vector<std::string> sectionLines(const Marker &marker) const;
+    std::vector<std::string> sectionLines(const Marker& marker) const;
 
     // The one content line of a section that is valid only with exactly one (week, password):
     // the end marker must be exactly two lines after the begin marker.
-    std::optional<std::string> singleLine(const Marker &marker) const;
+    std::optional<std::string> singleLine(const Marker& marker) const;
 
     // Deletes lines first..last inclusive; nothing when first is -1, last < first or last is
     // beyond the last line.
@@ -54,14 +54,14 @@ public:
 
     // Deletes the section (begin through end) when both markers exist, then appends begin,
     // content and end at the end of the document unless the content is empty.
-    void replaceSection(const Marker &marker, const std::vector<std::string> &content);
+    void replaceSection(const Marker& marker, const std::vector<std::string>& content);
 
     // Deletes the section (begin through end) when both markers exist.
-    void removeSection(const Marker &marker);
+    void removeSection(const Marker& marker);
 
     // Creates the section at the end when missing, then inserts the line just before its end
     // marker.
-    void addLineToListSection(const Marker &marker, std::string line);
+    void addLineToListSection(const Marker& marker, std::string line);
 
 private:
     std::vector<std::string> m_lines;

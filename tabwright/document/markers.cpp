@@ -11,17 +11,17 @@ Marker entitySection(std::string_view prefix, std::string_view entity) {
     return {key + "_begin", key + "_end"};
 }
 
-const Marker &studentSection() {
+const Marker& studentSection() {
     static const Marker marker{"student@begin", "student@end"};
     return marker;
 }
 
-const Marker &studentGroupSection() {
+const Marker& studentGroupSection() {
     static const Marker marker{"student_zhu@begin", "student_zhu@end"};
     return marker;
 }
 
-const std::vector<std::string_view> &singletonSectionNames() {
+const std::vector<std::string_view>& singletonSectionNames() {
     static const std::vector<std::string_view> names{
         section::week,        section::course,           section::className,   section::teacher,
         section::venue,       section::teachingGroup,    section::linkedGroup, section::linkedFixed,
@@ -32,7 +32,7 @@ const std::vector<std::string_view> &singletonSectionNames() {
     return names;
 }
 
-const std::vector<std::string_view> &entityPrefixes() {
+const std::vector<std::string_view>& entityPrefixes() {
     static const std::vector<std::string_view> prefixes{
         prefix::classPlan,    prefix::classLimit, prefix::courseLimit,
         prefix::teacherLimit, prefix::venueLimit, prefix::teachingGroupLimit,

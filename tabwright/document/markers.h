@@ -54,8 +54,8 @@ inline constexpr std::string_view hourAllocation = "keshifenpei@";
 inline constexpr std::string_view sheet = "sheet@";
 } // namespace prefix
 
-const Marker &studentSection();      // "student@begin" / "student@end"
-const Marker &studentGroupSection(); // "student_zhu@begin" / "student_zhu@end"
+const Marker& studentSection();      // "student@begin" / "student@end"
+const Marker& studentGroupSection(); // "student_zhu@begin" / "student_zhu@end"
 
 // Markers of the two blocks of a .tz file.
 inline constexpr std::string_view conditionBegin = "condition_begin";
@@ -64,10 +64,10 @@ inline constexpr std::string_view timetableBegin = "sheetinformation_begin";
 inline constexpr std::string_view timetableEnd = "sheetinformation_end";
 
 // Every singleton section name, in catalogue order.
-const std::vector<std::string_view> &singletonSectionNames();
+const std::vector<std::string_view>& singletonSectionNames();
 
 // Every entity prefix, in catalogue order.
-const std::vector<std::string_view> &entityPrefixes();
+const std::vector<std::string_view>& entityPrefixes();
 
 // The section key a begin line opens ("weekcount", "classplan@初一1班", "student"), or the
 // empty text when the line is no begin marker.

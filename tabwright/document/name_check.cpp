@@ -8,7 +8,7 @@ namespace {
 
 struct Refused {
     char character;
-    const char *shown;
+    const char* shown;
 };
 
 constexpr Refused kRefused[] = {
@@ -34,7 +34,7 @@ bool isMarkerLine(std::string_view line) {
 }
 
 std::optional<std::string> nameRefusal(std::string_view name) {
-    for (const Refused &r : kRefused) {
+    for (const Refused& r : kRefused) {
         if (name.find(r.character) != std::string_view::npos) {
             return "名称“" + std::string(name) + "”中含有不能使用的字符" + r.shown + "！";
         }

@@ -96,7 +96,7 @@ std::optional<std::string> decodeLine(std::string_view stored) {
     return decoded;
 }
 
-TzReadResult parseTz(std::string_view fileBytes, const LineProgress &progress) {
+TzReadResult parseTz(std::string_view fileBytes, const LineProgress& progress) {
     const std::vector<std::string_view> stored = splitFileLines(fileBytes);
     std::vector<std::string> raw; // decoded bytes, or the stored text when undecodable
     raw.reserve(stored.size());
@@ -116,7 +116,7 @@ TzReadResult parseTz(std::string_view fileBytes, const LineProgress &progress) {
     TzContent content;
     // Converts raw lines first+1 .. last-1 to UTF-8, refusing bytes that are not GB18030.
     auto takeBlock = [&](std::size_t first, std::size_t last,
-                         std::vector<std::string> &into) -> bool {
+                         std::vector<std::string>& into) -> bool {
         for (std::size_t i = first + 1; i < last; ++i) {
             common::Conversion text = common::gb18030ToUtf8(raw[i]);
             if (!text.ok) {
@@ -155,7 +155,7 @@ TzReadResult parseTz(std::string_view fileBytes, const LineProgress &progress) {
     return result;
 }
 
-TzWriteResult formatTz(const TzContent &content) {
+TzWriteResult formatTz(const TzContent& content) {
     TzWriteResult result;
     auto put = [&result](std::string_view line) -> bool {
         const common::Conversion bytes = common::utf8ToGb18030(line);
@@ -187,13 +187,13 @@ TzWriteResult formatTz(const TzContent &content) {
 }
 
 std::vector<std::pair<std::string, int>>
-timetableCellCounts(const std::vector<std::string> &lines) {
+timetableCellCounts(const std::vector<std::string>& lines) {
     std::vector<std::pair<std::string, int>> counts;
     constexpr std::string_view begin = "_begin";
     const std::string_view sheet = prefix::sheet;
     bool inside = false;
     std::string endMarker;
-    for (const std::string &line : lines) {
+    for (const std::string& line : lines) {
         if (inside) {
             if (line == endMarker) {
                 inside = false;

@@ -40,7 +40,7 @@ using LineProgress = std::function<void(std::size_t done, std::size_t total)>;
 // Reads the bytes of a .tz file. Lines may end in CRLF or LF, the last one may lack its break.
 // Lines outside the two blocks are ignored. A block whose end marker is missing, or a line in a
 // block whose bytes are not GB18030, refuses the file with a message naming the line.
-TzReadResult parseTz(std::string_view fileBytes, const LineProgress &progress = {});
+TzReadResult parseTz(std::string_view fileBytes, const LineProgress& progress = {});
 
 struct TzWriteResult {
     std::string bytes;
@@ -48,10 +48,10 @@ struct TzWriteResult {
 };
 
 // The file bytes of the content: every line encoded, each followed by CR LF.
-TzWriteResult formatTz(const TzContent &content);
+TzWriteResult formatTz(const TzContent& content);
 
 // Timetable cells stored per class: each "sheet@" section of the timetable block with the number
 // of its non-empty lines, in block order.
-std::vector<std::pair<std::string, int>> timetableCellCounts(const std::vector<std::string> &lines);
+std::vector<std::pair<std::string, int>> timetableCellCounts(const std::vector<std::string>& lines);
 
 } // namespace tabwright::document

@@ -2,7 +2,7 @@
 
 namespace tabwright::document {
 
-TzReadResult readTzFile(const std::filesystem::path &path, const LineProgress &progress) {
+TzReadResult readTzFile(const std::filesystem::path& path, const LineProgress& progress) {
     std::string error;
     const std::optional<std::string> bytes = common::readWholeFile(path, error);
     if (!bytes) {
@@ -13,7 +13,7 @@ TzReadResult readTzFile(const std::filesystem::path &path, const LineProgress &p
     return parseTz(*bytes, progress);
 }
 
-common::FileResult writeTzFile(const std::filesystem::path &path, const TzContent &content) {
+common::FileResult writeTzFile(const std::filesystem::path& path, const TzContent& content) {
     const TzWriteResult encoded = formatTz(content);
     if (!encoded.error.empty()) {
         return {false, encoded.error};

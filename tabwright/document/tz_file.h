@@ -9,8 +9,8 @@
 
 namespace tabwright::document {
 
-TzReadResult readTzFile(const std::filesystem::path &path, const LineProgress &progress = {});
+TzReadResult readTzFile(const std::filesystem::path& path, const LineProgress& progress = {});
 
-common::FileResult writeTzFile(const std::filesystem::path &path, const TzContent &content);
+common::FileResult writeTzFile(const std::filesystem::path& path, const TzContent& content);
 
 } // namespace tabwright::document

@@ -29,7 +29,7 @@ protected:
     }
     void TearDown() override { fs::remove_all(m_folder); }
 
-    fs::path write(const std::string &name, const std::string &bytes) {
+    fs::path write(const std::string& name, const std::string& bytes) {
         const fs::path path = m_folder / name;
         std::ofstream(path, std::ios::binary) << bytes;
         return path;
@@ -45,9 +45,9 @@ protected:
     static std::string stored(std::string_view utf8) {
         return encodeLine(common::utf8ToGb18030(utf8).text);
     }
-    static std::string file(const std::vector<std::string> &lines) {
+    static std::string file(const std::vector<std::string>& lines) {
         std::string bytes;
-        for (const std::string &line : lines) {
+        for (const std::string& line : lines) {
             bytes += stored(line) + "\r\n";
         }
         return bytes;

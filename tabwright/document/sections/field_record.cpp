@@ -19,7 +19,7 @@ void FieldRecord::assign(std::string_view line) {
 
 std::string FieldRecord::format() const { return common::join(m_fields, m_separator) + m_tail; }
 
-const std::string &FieldRecord::text(int n) const {
+const std::string& FieldRecord::text(int n) const {
     static const std::string empty;
     return n >= 1 && n <= fieldCount() ? m_fields[static_cast<std::size_t>(n - 1)] : empty;
 }
@@ -50,7 +50,7 @@ std::vector<std::string> listItems(std::string_view text, char separator) {
     return items;
 }
 
-std::string listText(const std::vector<std::string> &items, char separator) {
+std::string listText(const std::vector<std::string>& items, char separator) {
     return common::join(items, separator);
 }
 

@@ -23,14 +23,14 @@ public:
 
     int fieldCount() const { return static_cast<int>(m_fields.size()); }
     // Field n (1-based); the empty text beyond the last field.
-    const std::string &text(int n) const;
+    const std::string& text(int n) const;
     // Sets field n, padding with empty fields when the record is shorter.
     void set(int n, std::string value);
     // Drops fields beyond n.
     void truncate(int n);
 
-    const std::vector<std::string> &fields() const { return m_fields; }
-    const std::string &tail() const { return m_tail; }
+    const std::vector<std::string>& fields() const { return m_fields; }
+    const std::string& tail() const { return m_tail; }
     char separator() const { return m_separator; }
 
 protected:
@@ -46,6 +46,6 @@ private:
 // separator is tolerated: the last item counts too.
 std::vector<std::string> listItems(std::string_view text, char separator = ',');
 // Items joined, each followed by the separator.
-std::string listText(const std::vector<std::string> &items, char separator = ',');
+std::string listText(const std::vector<std::string>& items, char separator = ',');
 
 } // namespace tabwright::document

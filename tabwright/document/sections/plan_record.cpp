@@ -10,8 +10,8 @@ namespace tabwright::document {
 
 namespace {
 
-int numberIn(const ValueSet &set, const std::string &text, int automatic) {
-    const std::string &value = set.values[set.indexOf(text)];
+int numberIn(const ValueSet& set, const std::string& text, int automatic) {
+    const std::string& value = set.values[set.indexOf(text)];
     const int number = common::firstnumber(value);
     return number >= 0 ? number : automatic;
 }
@@ -63,7 +63,7 @@ DoubleType PlanRecord::doubleType() const {
 }
 
 int PlanRecord::doubleCount() const {
-    const std::string &value = text(DoubleCount);
+    const std::string& value = text(DoubleCount);
     if (value == values::unlimitedDoubles) {
         return -2;
     }
@@ -85,12 +85,12 @@ int PlanRecord::morningPeriods() const {
 }
 
 std::vector<std::string> PlanRecord::combinedClasses() const {
-    const std::string &value = text(CombinedClasses);
+    const std::string& value = text(CombinedClasses);
     return value == values::notCombined ? std::vector<std::string>{} : listItems(value);
 }
 
 std::string PlanRecord::syncCourse() const {
-    const std::string &value = text(SyncCourse);
+    const std::string& value = text(SyncCourse);
     return value == values::noSyncCourse ? std::string{} : value;
 }
 
@@ -106,7 +106,7 @@ int PlanRecord::minDaysApart() const {
 }
 
 std::optional<bool> PlanRecord::mainSubject() const {
-    const std::string &value = text(MainSubject);
+    const std::string& value = text(MainSubject);
     if (value == values::yes) {
         return true;
     }

@@ -44,11 +44,11 @@ public:
     // True when the line was read from the older layout (and so will be written differently).
     bool wasOldLayout() const { return m_oldLayout; }
 
-    const std::string &course() const { return text(Course); }
-    const std::string &teacher() const { return text(Teacher); }
-    const std::string &venue() const { return text(Venue); }
-    const std::string &partner() const { return text(Partner); }
-    const std::string &studentGroup() const { return text(StudentGroup); }
+    const std::string& course() const { return text(Course); }
+    const std::string& teacher() const { return text(Teacher); }
+    const std::string& venue() const { return text(Venue); }
+    const std::string& partner() const { return text(Partner); }
+    const std::string& studentGroup() const { return text(StudentGroup); }
 
     // Weekly morning-and-afternoon periods ("1.5节" is 1.5); -1 when the field has no number.
     double weekly() const;

@@ -12,7 +12,7 @@ struct ValueSet {
     std::vector<std::string> values;
     std::size_t defaultIndex = 0;
 
-    const std::string &defaultValue() const { return values[defaultIndex]; }
+    const std::string& defaultValue() const { return values[defaultIndex]; }
     bool contains(std::string_view text) const;
     // Index of the text, or the default's index when the text is not in the set.
     std::size_t indexOf(std::string_view text) const;

@@ -14,8 +14,8 @@ struct Range {
 
 constexpr Range kRanges[] = {{1, 7, 5}, {0, 4, 0}, {1, 8, 5}, {0, 6, 3}, {0, 6, 0}};
 
-int countOf(const FieldRecord &record, int field) {
-    const Range &range = kRanges[field - 1];
+int countOf(const FieldRecord& record, int field) {
+    const Range& range = kRanges[field - 1];
     const auto value = common::strictInteger(record.text(field));
     return value && *value >= range.low && *value <= range.high ? *value : range.fallback;
 }

@@ -85,12 +85,12 @@ TEST(ConditionDocument, AddLineToListSection) {
 }
 
 TEST(NameCheck, RefusesSeparatorsLineBreaksAndMarkers) {
-    for (const char *bad : {"a|b", "张 三", "a,b", "a&b", "a:b", "a@b", "a\nb", "a\rb",
+    for (const char* bad : {"a|b", "张 三", "a,b", "a&b", "a:b", "a@b", "a\nb", "a\rb",
                             "course_begin", "weekcount_end", "condition_begin", "student@begin",
                             "sheetinformation_end", "guanlian_end", "password_begin"}) {
         EXPECT_TRUE(nameRefusal(bad)) << bad;
     }
-    for (const char *good : {"初一(1)班", "张三", "course", "Course_begin", "体育2", "信息技术"}) {
+    for (const char* good : {"初一(1)班", "张三", "course", "Course_begin", "体育2", "信息技术"}) {
         EXPECT_FALSE(nameRefusal(good)) << good;
     }
     EXPECT_EQ(*nameRefusal("a|b"), "名称“a|b”中含有不能使用的字符“|”！");

@@ -6,7 +6,7 @@
 using namespace tabwright::document;
 
 TEST(PlanRecord, CurrentLinesRoundTripByteForByte) {
-    for (const char *line : {
+    for (const char* line : {
              "语文|张三|5节|||自动||自动|不是合班课|无同步课|0 节|0 节|无所谓|||||",
              "音乐|李四|0.5节||连课连上|自动||自动|不是合班课|无同步课|0 节|0 节|无所谓||美术|||",
              "体育|王五|0  节|操场|连课分散|2次连课|2节连上|全部在上午|初一2班,|无同步课|1节|2节|"

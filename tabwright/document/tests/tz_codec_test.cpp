@@ -37,7 +37,7 @@ TEST(TzCodec, RoundTripsEveryByteValue) {
 }
 
 TEST(TzCodec, UndecodableLinesAreReported) {
-    for (const char *bad : {"%", "abc%", "%4", "%zz", "%4g", "100%+"}) {
+    for (const char* bad : {"%", "abc%", "%4", "%zz", "%4g", "100%+"}) {
         EXPECT_FALSE(decodeLine(bad)) << bad;
     }
 }
@@ -91,7 +91,7 @@ TEST(TzCodec, DamagedFilesAreRefusedWithAClearMessage) {
         {begin + "ok\r\n%FF%FF\r\n" + end, "第 3 行"},
         {begin + "%D5\r\n" + end, "第 2 行"},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         const TzReadResult read = parseTz(c.file);
         EXPECT_FALSE(read.content) << c.file;
         EXPECT_NE(read.error.find(c.messagePart), std::string::npos) << read.error;
