@@ -2,7 +2,7 @@
 
 #include "common/fields.h"
 #include "tabwright/document/sections/plan_record.h"
-#include "tabwright/document/sections/week_record.h"
+#include "tabwright/document/week.h"
 
 #include <algorithm>
 
@@ -23,10 +23,9 @@ int contentCount(const ConditionDocument& document, std::string_view name) {
 SchoolSummary summarize(const ConditionDocument& document,
                         const std::optional<std::vector<std::string>>& timetableLines) {
     SchoolSummary summary;
-    if (const auto line = document.singleLine(singletonSection(section::week))) {
-        const WeekRecord week = WeekRecord::parse(*line);
-        summary.week = WeekSummary{week.days(), week.early(), week.morning(), week.afternoon(),
-                                   week.evening()};
+    if (const std::optional<WeekRecord> week = weekOf(document)) {
+        summary.week = WeekSummary{week->days(), week->early(), week->morning(), week->afternoon(),
+                                   week->evening()};
     } else {
         summary.messages.push_back("没有输入周课时特征，不能完成排课!");
     }

@@ -1,5 +1,6 @@
 #include "tabwright/document/condition_document.h"
 #include "tabwright/document/name_check.h"
+#include "tabwright/document/week.h"
 
 #include <gtest/gtest.h>
 
@@ -94,4 +95,14 @@ TEST(NameCheck, RefusesSeparatorsLineBreaksAndMarkers) {
         EXPECT_FALSE(nameRefusal(good)) << good;
     }
     EXPECT_EQ(*nameRefusal("a|b"), "名称“a|b”中含有不能使用的字符“|”！");
+}
+
+TEST(ConditionDocument, SlotOfColumnNeedsTheWeek) {
+    // E=0, M=4, A=3, V=0: P=7; "1.5" is Monday's first afternoon period.
+    const ConditionDocument doc({"weekcount_begin", "5|0|4|3|0|", "weekcount_end"});
+    EXPECT_EQ(slotOfColumn(doc, 8), (common::Position{2, 1}));
+    EXPECT_EQ(slotOfColumn(doc, 5), (common::Position{1, 5}));
+    EXPECT_EQ(slotOfColumn(doc, 35), (common::Position{5, 7}));
+    EXPECT_FALSE(slotOfColumn(doc, 36));
+    EXPECT_FALSE(slotOfColumn(ConditionDocument({"course_begin", "course_end"}), 1));
 }
