@@ -1,0 +1,149 @@
+#include "tabwright/engine/engine.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace tabwright::engine {
+
+namespace {
+
+template <typename Table> int indexByName(const Table& table, std::string_view name) {
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        if (table[i].name == name) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+} // namespace
+
+void Engine::reset() { *this = Engine{}; }
+
+int Engine::classIndex(std::string_view name) const { return indexByName(classtable, name); }
+int Engine::courseIndex(std::string_view name) const { return indexByName(coursetable, name); }
+int Engine::teacherIndex(std::string_view name) const { return indexByName(teachertable, name); }
+int Engine::venueIndex(std::string_view name) const { return indexByName(groundtable, name); }
+
+int Engine::studentGroupIndex(std::string_view name) const {
+    return name.empty() ? -1 : indexByName(studentzhutable, name);
+}
+
+int Engine::planLine(int classIndex, std::string_view course) const {
+    if (classIndex < 0 || classIndex >= static_cast<int>(classplantable.size()) || course.empty()) {
+        return -1;
+    }
+    const auto& lines = classplantable[static_cast<std::size_t>(classIndex)].lines;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].course == course) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+const classplaninfm* Engine::planLineOf(int classIndex, int lineIndex) const {
+    if (classIndex < 0 || classIndex >= static_cast<int>(classplantable.size())) {
+        return nullptr;
+    }
+    const auto& lines = classplantable[static_cast<std::size_t>(classIndex)].lines;
+    if (lineIndex < 0 || lineIndex >= static_cast<int>(lines.size())) {
+        return nullptr;
+    }
+    return &lines[static_cast<std::size_t>(lineIndex)];
+}
+
+classsheetinfm* Engine::cell(int classIndex, common::Position position) {
+    return const_cast<classsheetinfm*>(std::as_const(*this).cell(classIndex, position));
+}
+
+const classsheetinfm* Engine::cell(int classIndex, common::Position position) const {
+    if (classIndex < 0 || classIndex >= static_cast<int>(timetable.size())) {
+        return nullptr;
+    }
+    const auto& rows = timetable[static_cast<std::size_t>(classIndex)].cells;
+    if (position.day < 1 || position.day > static_cast<int>(rows.size())) {
+        return nullptr;
+    }
+    const auto& row = rows[static_cast<std::size_t>(position.day - 1)];
+    if (position.period < 1 || position.period > static_cast<int>(row.size())) {
+        return nullptr;
+    }
+    return &row[static_cast<std::size_t>(position.period - 1)];
+}
+
+void Engine::clearCell(int classIndex, common::Position position) {
+    if (classsheetinfm* target = cell(classIndex, position)) {
+        target->clear();
+    }
+}
+
+void Engine::putLine(int classIndex, int lineIndex, common::Position position, cellstatus status) {
+    classsheetinfm* target = cell(classIndex, position);
+    if (!target) {
+        return;
+    }
+    const classplaninfm* line = planLineOf(classIndex, lineIndex);
+    if (lineIndex < 0 || !line) {
+        target->clear();
+        return;
+    }
+    target->status = status;
+    target->position = common::positionText(position);
+    target->course = line->course;
+    target->teacher = line->teacher;
+    target->venue = line->venue;
+    target->studentGroup = line->studentGroup;
+    target->secondCourse.clear();
+    target->secondTeacher.clear();
+    target->secondVenue.clear();
+}
+
+double Engine::countLessons(int classIndex, std::string_view course, int firstDay, int lastDay,
+                            int firstPeriod, int lastPeriod) const {
+    double count = 0;
+    for (int day = firstDay; day <= lastDay; ++day) {
+        for (int period = firstPeriod; period <= lastPeriod; ++period) {
+            const classsheetinfm* c = cell(classIndex, {day, period});
+            if (!c || !c->occupied()) {
+                continue;
+            }
+            if (c->isSplit()) {
+                count += (c->course == course ? 0.5 : 0) + (c->secondCourse == course ? 0.5 : 0);
+            } else if (c->course == course || (c->course.empty() && c->secondCourse == course)) {
+                count += 1;
+            }
+        }
+    }
+    return count;
+}
+
+void Engine::clearClass(int classIndex) {
+    if (classIndex < 0 || classIndex >= static_cast<int>(timetable.size())) {
+        return;
+    }
+    for (auto& row : timetable[static_cast<std::size_t>(classIndex)].cells) {
+        for (classsheetinfm& c : row) {
+            c.clear();
+        }
+    }
+}
+
+void Engine::clearDayPart(int classIndex, DayPart part) {
+    int first = 1;
+    int last = week.earlycount;
+    if (part == DayPart::Regular) {
+        first = week.firstMorning();
+        last = week.lastAfternoon();
+    } else if (part == DayPart::Evening) {
+        first = week.firstEvening();
+        last = week.periodcount();
+    }
+    for (int day = 1; day <= week.daycount; ++day) {
+        for (int period = first; period <= last; ++period) {
+            clearCell(classIndex, {day, period});
+        }
+    }
+}
+
+} // namespace tabwright::engine

@@ -1,0 +1,71 @@
+#pragma once
+
+// One engine per open timetable: its tables, the live timetable and the snapshot taken when the
+// file was opened. The shell session owns it; tests build their own.
+
+#include "tabwright/engine/tables.h"
+#include "tabwright/engine/timetable.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tabwright::engine {
+
+enum class DayPart { Regular, Early, Evening };
+
+class Engine {
+public:
+    weekstructure week;
+    std::vector<courseinfm> coursetable;
+    std::vector<teacherinfm> teachertable;
+    std::vector<teacherrenkeinfm> teacherloadtable;
+    std::vector<groundinfm> groundtable;
+    std::vector<classinfm> classtable;
+    std::vector<tclassplan> classplantable;
+    std::vector<StudentZhu_HC> studentzhutable;
+    schedulersettings settings; // `schedulersettings`
+    std::vector<classschedule> timetable;
+    std::vector<classschedule> timetablesnapshot;
+    // Whether the tables were built by an initialisation since the last reset.
+    bool initialised = false;
+
+    // Empties every table and the timetable and resets the week to its defaults.
+    void reset();
+
+    // Lookups: the first match in table order, -1 when there is none.
+    int classIndex(std::string_view name) const;
+    int courseIndex(std::string_view name) const;
+    int teacherIndex(std::string_view name) const;
+    int venueIndex(std::string_view name) const;
+    int studentGroupIndex(std::string_view name) const; // -1 for an empty name
+    int planLine(int classIndex, std::string_view course) const;
+
+    const classplaninfm* planLineOf(int classIndex, int lineIndex) const;
+
+    // The cell of a class at a position, or nothing outside the class's grid (day daycount + 1
+    // is the staging row).
+    classsheetinfm* cell(int classIndex, common::Position position);
+    const classsheetinfm* cell(int classIndex, common::Position position) const;
+
+    void clearCell(int classIndex, common::Position position);
+    // Puts a lesson of a plan line into a cell: the status (placed unless given), the position,
+    // course, teacher, venue and student group of the line; the second half emptied. A negative
+    // line index clears the cell.
+    void putLine(int classIndex, int lineIndex, common::Position position,
+                 cellstatus status = cellstatus::placed);
+    // Lessons of the course in the rectangle of cells (days and periods 1-based, inclusive),
+    // counting occupied cells only: a whole cell 1, each half of a split cell 0.5.
+    double countLessons(int classIndex, std::string_view course, int firstDay, int lastDay,
+                        int firstPeriod, int lastPeriod) const;
+    // Every cell of every row, staging row included.
+    void clearClass(int classIndex);
+    // The day part's periods of days 1..daycount.
+    void clearDayPart(int classIndex, DayPart part);
+
+    // Copies the live timetable into the snapshot.
+    void takeSnapshot() { timetablesnapshot = timetable; }
+};
+
+} // namespace tabwright::engine
