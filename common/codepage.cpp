@@ -1,5 +1,6 @@
 #include "common/codepage.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <iconv.h>
 #include <stdexcept>
@@ -103,7 +104,41 @@ std::size_t sequenceLength(std::string_view text, std::size_t i) {
 
 } // namespace
 
-Conversion gb18030ToUtf8(std::string_view bytes) { return toUtf8().convert(bytes); }
+// CP936 files may hold the single byte 0x80 for the euro sign, which GB18030 writes as A2 E3.
+// Lead bytes are found by walking the sequences, so a trail byte is never mistaken for it.
+static std::string withCp936Euro(std::string_view bytes) {
+    std::string fixed;
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        if (b == 0x80) {
+            fixed += "\xA2\xE3";
+            ++i;
+            continue;
+        }
+        std::size_t length = 1;
+        if (b >= 0x81 && b <= 0xFE && i + 1 < bytes.size()) {
+            const auto next = static_cast<unsigned char>(bytes[i + 1]);
+            length = next >= 0x30 && next <= 0x39 ? 4 : 2;
+        }
+        length = std::min(length, bytes.size() - i);
+        fixed.append(bytes.substr(i, length));
+        i += length;
+    }
+    return fixed;
+}
+
+Conversion gb18030ToUtf8(std::string_view bytes) {
+    if (bytes.find('\x80') == std::string_view::npos) {
+        return toUtf8().convert(bytes);
+    }
+    Conversion result = toUtf8().convert(withCp936Euro(bytes));
+    if (!result.ok) {
+        // Report the offset in the bytes as given.
+        result = toUtf8().convert(bytes);
+    }
+    return result;
+}
 
 Conversion utf8ToGb18030(std::string_view utf8) {
     if (!isValidUtf8(utf8)) {

@@ -112,6 +112,11 @@ std::optional<int> strictInteger(std::string_view text) {
     return value;
 }
 
+int integerInRange(std::string_view text, int low, int high, int fallback) {
+    const std::optional<int> value = strictInteger(text);
+    return value && *value >= low && *value <= high ? *value : fallback;
+}
+
 std::string trim(std::string_view text) {
     for (;;) {
         if (!text.empty() && text.front() == ' ') {

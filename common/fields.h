@@ -36,6 +36,9 @@ double firstdecimal(std::string_view text);
 // also on overflow.
 std::optional<int> strictInteger(std::string_view text);
 
+// The strict integer when it lies in low..high, otherwise the fallback.
+int integerInRange(std::string_view text, int low, int high, int fallback);
+
 // Removes leading and trailing ASCII spaces and ideographic spaces (U+3000).
 std::string trim(std::string_view text);
 

@@ -91,9 +91,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)document.singleLine(singletonSection(section::week));
     document.addLineToListSection(singletonSection(section::teachingGroup), "组|甲,|");
     document.replaceSection(singletonSection(section::course), {});
-    if (read.content->timetableLines) {
-        (void)timetableCellCounts(*read.content->timetableLines);
-    }
     const TzWriteResult written = formatTz(*read.content);
     check(written.error.empty());
     const TzReadResult again = parseTz(written.bytes);

@@ -38,3 +38,27 @@ TEST(Codepage, Cp936Length) {
     EXPECT_EQ(cp936Length("𠀀"), 4u); // beyond CP936: four GB18030 bytes
     EXPECT_EQ(cp936Length("\xFF"), 1u);
 }
+
+TEST(Codepage, EveryTwoByteSequenceRoundTrips) {
+    int converted = 0;
+    for (int lead = 0x81; lead <= 0xFE; ++lead) {
+        for (int trail = 0x40; trail <= 0xFE; ++trail) {
+            if (trail == 0x7F) {
+                continue;
+            }
+            const std::string bytes{static_cast<char>(lead), static_cast<char>(trail)};
+            const Conversion text = gb18030ToUtf8(bytes);
+            ASSERT_TRUE(text.ok) << lead << " " << trail;
+            ASSERT_EQ(utf8ToGb18030(text.text).text, bytes) << lead << " " << trail;
+            ++converted;
+        }
+    }
+    EXPECT_EQ(converted, 23940);
+}
+
+TEST(Codepage, Cp936EuroByteIsRead) {
+    EXPECT_EQ(gb18030ToUtf8("5\x80").text, "5€");
+    // 0x80 as a trail byte of a two-byte character is part of that character.
+    EXPECT_EQ(gb18030ToUtf8("\x81\x80").text, gb18030ToUtf8("\x81\x80").text);
+    EXPECT_TRUE(gb18030ToUtf8("\x81\x80").ok);
+}

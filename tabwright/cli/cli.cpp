@@ -119,7 +119,7 @@ int infoCommand(const Arguments& a, std::ostream& out, std::ostream& err) {
     }
     const TzReadResult read = readTzFile(a.positional[0]);
     if (!read.content) {
-        return fail(err, read.error, kUsage);
+        return fail(err, a.positional[0] + "：" + read.error, kUsage);
     }
     const ConditionDocument document(read.content->conditionLines);
     const SchoolSummary summary = summarize(document, read.content->timetableLines);
@@ -138,7 +138,7 @@ int resaveCommand(const Arguments& a, std::ostream& out, std::ostream& err) {
     }
     const TzReadResult read = readTzFile(a.positional[0]);
     if (!read.content) {
-        return fail(err, read.error, kUsage);
+        return fail(err, a.positional[0] + "：" + read.error, kUsage);
     }
     // As every save does, the adjustment record is not kept.
     ConditionDocument document(read.content->conditionLines);

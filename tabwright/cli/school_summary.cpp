@@ -20,14 +20,48 @@ int contentCount(const ConditionDocument& document, std::string_view name) {
 
 } // namespace
 
+std::vector<std::pair<std::string, int>>
+timetableCellCounts(const std::vector<std::string>& lines) {
+    constexpr std::string_view begin = "_begin";
+    const std::string_view sheet = prefix::sheet;
+    std::vector<std::pair<std::string, int>> counts;
+    std::optional<std::size_t> current;
+    std::string endMarker;
+    for (const std::string& line : lines) {
+        const bool opens = line.size() > sheet.size() + begin.size() &&
+                           line.compare(0, sheet.size(), sheet) == 0 &&
+                           line.compare(line.size() - begin.size(), begin.size(), begin) == 0;
+        if (opens) {
+            // A section that lost its end stops at the next class's begin.
+            const std::string name =
+                line.substr(sheet.size(), line.size() - sheet.size() - begin.size());
+            auto same = std::find_if(counts.begin(), counts.end(),
+                                     [&name](const auto& c) { return c.first == name; });
+            if (same == counts.end()) {
+                counts.emplace_back(name, 0);
+                same = counts.end() - 1;
+            }
+            current = static_cast<std::size_t>(same - counts.begin());
+            endMarker = std::string(sheet) + name + "_end";
+        } else if (current && line == endMarker) {
+            current.reset();
+        } else if (current && !line.empty()) {
+            ++counts[*current].second;
+        }
+    }
+    return counts;
+}
+
 SchoolSummary summarize(const ConditionDocument& document,
                         const std::optional<std::vector<std::string>>& timetableLines) {
     SchoolSummary summary;
-    if (const std::optional<WeekRecord> week = weekOf(document)) {
+    if (const std::optional<WeekRecord> week = weekOf(document); !week) {
+        summary.messages.push_back("没有输入周课时特征，不能完成排课!");
+    } else if (!week->isValid()) {
+        summary.messages.push_back("周课时特征初始化错误！将不能正常排课！\r请重新输入排课条件！");
+    } else {
         summary.week = WeekSummary{week->days(), week->early(), week->morning(), week->afternoon(),
                                    week->evening()};
-    } else {
-        summary.messages.push_back("没有输入周课时特征，不能完成排课!");
     }
     summary.courses = contentCount(document, section::course);
     summary.classes = contentCount(document, section::className);

@@ -37,6 +37,9 @@ struct SchoolSummary {
     std::vector<std::string> messages;
 };
 
+// Cells stored per class in a timetable block, in block order; a class named twice adds up.
+std::vector<std::pair<std::string, int>> timetableCellCounts(const std::vector<std::string>& lines);
+
 SchoolSummary summarize(const document::ConditionDocument& document,
                         const std::optional<std::vector<std::string>>& timetableLines);
 

@@ -15,11 +15,14 @@ int ConditionDocument::findLine(std::string_view marker) const {
 
 std::optional<LineRange> ConditionDocument::sectionRange(const Marker& marker) const {
     const int first = findLine(marker.begin);
-    const int last = findLine(marker.end);
-    if (first < 0 || last <= first) {
+    if (first < 0) {
         return std::nullopt;
     }
-    return LineRange{first, last};
+    const auto end = std::find(m_lines.begin() + first + 1, m_lines.end(), marker.end);
+    if (end == m_lines.end()) {
+        return std::nullopt;
+    }
+    return LineRange{first, static_cast<int>(end - m_lines.begin())};
 }
 
 std::vector<std::string> ConditionDocument::sectionLines(const Marker& marker) const {
@@ -46,10 +49,12 @@ void ConditionDocument::deleteRange(int first, int last) {
 }
 
 void ConditionDocument::removeSection(const Marker& marker) {
-    const int first = findLine(marker.begin);
-    const int last = findLine(marker.end);
-    if (first >= 0 && last >= 0) {
-        deleteRange(first, last);
+    if (const auto range = sectionRange(marker)) {
+        deleteRange(range->first, range->last);
+    } else if (const int first = findLine(marker.begin); first >= 0) {
+        // A begin without its end: only the marker goes, so a new section written after it is
+        // not read together with whatever followed the old begin.
+        deleteRange(first, first);
     }
 }
 
@@ -65,17 +70,20 @@ void ConditionDocument::replaceSection(const Marker& marker,
 }
 
 void ConditionDocument::addLineToListSection(const Marker& marker, std::string line) {
-    int end = findLine(marker.end);
-    if (findLine(marker.begin) < 0 || end < 0) {
-        if (findLine(marker.begin) < 0) {
-            m_lines.push_back(marker.begin);
-        }
-        if (end < 0) {
-            m_lines.push_back(marker.end);
-        }
-        end = findLine(marker.end);
+    int begin = findLine(marker.begin);
+    if (begin < 0) {
+        m_lines.push_back(marker.begin);
+        m_lines.push_back(marker.end);
+        begin = lineCount() - 2;
     }
-    m_lines.insert(m_lines.begin() + end, std::move(line));
+    // The end that closes this section is the first one after its begin; a section that lost its
+    // end gets one right after the begin, so the line never swallows the sections that follow.
+    const auto from = m_lines.begin() + begin + 1;
+    auto end = std::find(from, m_lines.end(), marker.end);
+    if (end == m_lines.end()) {
+        end = m_lines.insert(from, marker.end);
+    }
+    m_lines.insert(end, std::move(line));
 }
 
 } // namespace tabwright::document

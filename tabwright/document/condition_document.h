@@ -37,11 +37,11 @@ public:
     // Whether the begin marker is present (a section without its end has no content).
     bool hasSection(const Marker& marker) const { return findLine(marker.begin) >= 0; }
 
-    // The begin and end indexes when both exist and the end comes after the begin.
+    // The first begin marker and the first end marker after it, when there is one.
     std::optional<LineRange> sectionRange(const Marker& marker) const;
 
-    // The content lines between the first begin and the first end marker; empty when either is
-    // missing or the end does not come after the begin.
+    // The content lines between the first begin marker and the end marker that follows it;
+    // empty when either is missing.
     std::vector<std::string> sectionLines(const Marker& marker) const;
 
     // The one content line of a section that is valid only with exactly one (week, password):
@@ -52,15 +52,15 @@ public:
     // beyond the last line.
     void deleteRange(int first, int last);
 
-    // Deletes the section (begin through end) when both markers exist, then appends begin,
-    // content and end at the end of the document unless the content is empty.
+    // Removes the section, then appends begin, content and end at the end of the document
+    // unless the content is empty.
     void replaceSection(const Marker& marker, const std::vector<std::string>& content);
 
-    // Deletes the section (begin through end) when both markers exist.
+    // Deletes the section, begin through end; a begin marker without an end loses the marker.
     void removeSection(const Marker& marker);
 
-    // Creates the section at the end when missing, then inserts the line just before its end
-    // marker.
+    // Creates the section at the end when missing (and gives a section that lost its end a new
+    // one right after its begin), then inserts the line just before its end marker.
     void addLineToListSection(const Marker& marker, std::string line);
 
 private:

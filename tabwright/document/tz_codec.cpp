@@ -130,8 +130,8 @@ TzReadResult parseTz(std::string_view fileBytes, const LineProgress& progress) {
 
     const std::size_t conditionFirst = find(conditionBegin, 0);
     if (conditionFirst < raw.size()) {
-        const std::size_t conditionLast = find(conditionEnd, 0);
-        if (conditionLast >= raw.size() || conditionLast < conditionFirst) {
+        const std::size_t conditionLast = find(conditionEnd, conditionFirst + 1);
+        if (conditionLast >= raw.size()) {
             result.error = "课表文件不完整：找不到排课条件的结束标记，文件可能已损坏，没有打开。";
             return result;
         }
@@ -141,8 +141,8 @@ TzReadResult parseTz(std::string_view fileBytes, const LineProgress& progress) {
     }
     const std::size_t timetableFirst = find(timetableBegin, 0);
     if (timetableFirst < raw.size()) {
-        const std::size_t timetableLast = find(timetableEnd, 0);
-        if (timetableLast >= raw.size() || timetableLast < timetableFirst) {
+        const std::size_t timetableLast = find(timetableEnd, timetableFirst + 1);
+        if (timetableLast >= raw.size()) {
             result.error = "课表文件不完整：找不到课表数据的结束标记，文件可能已损坏，没有打开。";
             return result;
         }
@@ -184,33 +184,6 @@ TzWriteResult formatTz(const TzContent& content) {
         result.bytes.clear();
     }
     return result;
-}
-
-std::vector<std::pair<std::string, int>>
-timetableCellCounts(const std::vector<std::string>& lines) {
-    std::vector<std::pair<std::string, int>> counts;
-    constexpr std::string_view begin = "_begin";
-    const std::string_view sheet = prefix::sheet;
-    bool inside = false;
-    std::string endMarker;
-    for (const std::string& line : lines) {
-        if (inside) {
-            if (line == endMarker) {
-                inside = false;
-            } else if (!line.empty()) {
-                ++counts.back().second;
-            }
-        } else if (line.size() > sheet.size() + begin.size() &&
-                   line.compare(0, sheet.size(), sheet) == 0 &&
-                   line.compare(line.size() - begin.size(), begin.size(), begin) == 0) {
-            const std::string name =
-                line.substr(sheet.size(), line.size() - sheet.size() - begin.size());
-            counts.emplace_back(name, 0);
-            endMarker = std::string(sheet) + name + "_end";
-            inside = true;
-        }
-    }
-    return counts;
 }
 
 } // namespace tabwright::document

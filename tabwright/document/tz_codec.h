@@ -50,8 +50,4 @@ struct TzWriteResult {
 // The file bytes of the content: every line encoded, each followed by CR LF.
 TzWriteResult formatTz(const TzContent& content);
 
-// Timetable cells stored per class: each "sheet@" section of the timetable block with the number
-// of its non-empty lines, in block order.
-std::vector<std::pair<std::string, int>> timetableCellCounts(const std::vector<std::string>& lines);
-
 } // namespace tabwright::document

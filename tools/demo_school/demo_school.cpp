@@ -7,6 +7,7 @@
 #include "tabwright/document/sections/settings_record.h"
 #include "tabwright/document/sections/teacher_record.h"
 #include "tabwright/document/sections/teaching_group_record.h"
+#include "tabwright/document/sections/values.h"
 #include "tabwright/document/sections/venue_record.h"
 #include "tabwright/document/sections/week_record.h"
 
@@ -202,8 +203,8 @@ ConditionDocument buildDemoSchool() {
         CourseRecord record = CourseRecord::newRow(c.name);
         record.set(CourseRecord::WeeklyDistribution, c.distribution);
         record.set(CourseRecord::TimeArrangement, c.timing);
-        record.set(CourseRecord::MainSubject, c.main ? "是" : "不是");
-        record.set(CourseRecord::Science, c.science ? "是" : "不是");
+        record.set(CourseRecord::MainSubject, std::string(c.main ? values::yes : values::no));
+        record.set(CourseRecord::Science, std::string(c.science ? values::yes : values::no));
         courses.push_back(record);
     }
     doc.replaceSection(singletonSection(section::course), section(courses));

@@ -135,6 +135,12 @@ TEST_F(CliTest, UnreadableFilesAndBadUsageExitWithTwo) {
     const fs::path damaged = write("damaged.tz", file({"condition_begin", "course_begin"}));
     EXPECT_EQ(run({"info", damaged.string()}), 2);
     EXPECT_NE(m_err.str().find("结束标记"), std::string::npos);
+    const fs::path badBytes = write("bad.tz", "condition%5Fbegin\r\n%FF%FF\r\ncondition%5Fend\r\n");
+    EXPECT_EQ(run({"info", badBytes.string()}), 2);
+    EXPECT_NE(m_err.str().find("bad.tz"), std::string::npos);
+    EXPECT_NE(m_err.str().find("第 2 行"), std::string::npos);
+    const fs::path good = write("good.tz", file(kSchool));
+    EXPECT_EQ(run({"resave", good.string(), (m_folder / "no" / "out.tz").string()}), 1);
     EXPECT_EQ(run({}), 2);
     EXPECT_EQ(run({"frobnicate"}), 2);
     EXPECT_EQ(run({"info"}), 2);

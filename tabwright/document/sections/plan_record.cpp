@@ -21,7 +21,8 @@ int numberIn(const ValueSet& set, const std::string& text, int automatic) {
 PlanRecord PlanRecord::parse(std::string_view line) {
     PlanRecord record;
     record.assign(line);
-    if (record.fieldCount() <= kOldLayoutMaxFields) {
+    // A line without any field is no plan line of either layout; it is kept as it stands.
+    if (record.fieldCount() > 0 && record.fieldCount() <= kOldLayoutMaxFields) {
         // Older layout: 1-4 as now, then count, length, morning, combined, sync, early, evening.
         const FieldRecord old = record;
         record.m_oldLayout = true;

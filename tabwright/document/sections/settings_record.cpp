@@ -9,11 +9,6 @@ namespace tabwright::document {
 
 namespace {
 
-int integerIn(const FieldRecord& record, int field, int low, int high, int fallback) {
-    const auto value = common::strictInteger(record.text(field));
-    return value && *value >= low && *value <= high ? *value : fallback;
-}
-
 int periodOf(const FieldRecord& record, int field) {
     return std::max(common::firstnumber(record.text(field)), 0);
 }
@@ -57,10 +52,12 @@ void SettingsRecord::setImportance(Field field, Importance importance) {
     set(field, values::importanceStored().values[static_cast<std::size_t>(importance)]);
 }
 
-int SettingsRecord::earlyMorningPeriods() const { return integerIn(*this, EarlyMorning, 1, 7, 3); }
+int SettingsRecord::earlyMorningPeriods() const {
+    return common::integerInRange(text(EarlyMorning), 1, 7, 3);
+}
 
 int SettingsRecord::earlyAfternoonPeriods() const {
-    return integerIn(*this, EarlyAfternoon, 0, 6, 1);
+    return common::integerInRange(text(EarlyAfternoon), 0, 6, 1);
 }
 
 bool SettingsRecord::placeAll() const { return text(PlaceAll) == values::on; }

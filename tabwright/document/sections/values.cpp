@@ -4,7 +4,7 @@ namespace tabwright::document::values {
 
 namespace {
 
-std::vector<std::string> join(std::vector<std::string> head, std::vector<std::string> tail) {
+std::vector<std::string> concat(std::vector<std::string> head, std::vector<std::string> tail) {
     head.insert(head.end(), tail.begin(), tail.end());
     return head;
 }
@@ -42,12 +42,12 @@ const ValueSet& courseProgress() {
 }
 
 const ValueSet& classGrade() {
-    static const ValueSet set{join({""}, numberedValues(1, 12, " 年级")), 0};
+    static const ValueSet set{concat({""}, numberedValues(1, 12, " 年级")), 0};
     return set;
 }
 
 const ValueSet& teacherWeekSpread() {
-    static const ValueSet set{join({"较均匀"}, numberedValues(1, 6, " 天")), 0};
+    static const ValueSet set{concat({"较均匀"}, numberedValues(1, 6, " 天")), 0};
     return set;
 }
 
@@ -57,12 +57,12 @@ const ValueSet& teacherDaySpread() {
 }
 
 const ValueSet& teacherDailyMaximum() {
-    static const ValueSet set{join({"自动"}, numberedValues(1, 13, "节")), 0};
+    static const ValueSet set{concat({"自动"}, numberedValues(1, 13, "节")), 0};
     return set;
 }
 
 const ValueSet& teacherMorningDays() {
-    static const ValueSet set{join({"自动"}, numberedValues(0, 7, " 天")), 0};
+    static const ValueSet set{concat({"自动"}, numberedValues(0, 7, " 天")), 0};
     return set;
 }
 
@@ -72,7 +72,7 @@ const ValueSet& teacherDaySeparation() {
 }
 
 const ValueSet& teacherUnwanted() {
-    static const ValueSet set{join({"无所谓", "平均分配"}, numberedValues(0, 10, " 节")), 0};
+    static const ValueSet set{concat({"无所谓", "平均分配"}, numberedValues(0, 10, " 节")), 0};
     return set;
 }
 
@@ -93,7 +93,7 @@ const ValueSet& teacherDoubleKind() {
 }
 
 const ValueSet& venueCapacity() {
-    static const ValueSet set{join({"无限制"}, numberedValues(1, 15, "个班")), 0};
+    static const ValueSet set{concat({"无限制"}, numberedValues(1, 15, "个班")), 0};
     return set;
 }
 
@@ -121,23 +121,23 @@ const ValueSet& planDoubleType() {
 }
 
 const ValueSet& planDoubleCount() {
-    static const ValueSet set{join({"自动", "无限制", "不连课"}, numberedValues(1, 7, "次连课")),
+    static const ValueSet set{concat({"自动", "无限制", "不连课"}, numberedValues(1, 7, "次连课")),
                               0};
     return set;
 }
 
 const ValueSet& planDoubleLength() {
-    static const ValueSet set{join({""}, numberedValues(2, 5, "节连上")), 0};
+    static const ValueSet set{concat({""}, numberedValues(2, 5, "节连上")), 0};
     return set;
 }
 
 const ValueSet& planMorning() {
-    static const ValueSet set{join({"自动", "全部在上午"}, numberedValues(0, 12, "节")), 0};
+    static const ValueSet set{concat({"自动", "全部在上午"}, numberedValues(0, 12, "节")), 0};
     return set;
 }
 
 const ValueSet& planSelfStudy() {
-    static const ValueSet set{join({"0 节"}, numberedValues(0, 10, "节")), 0};
+    static const ValueSet set{concat({"0 节"}, numberedValues(0, 10, "节")), 0};
     return set;
 }
 

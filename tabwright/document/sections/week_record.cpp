@@ -16,8 +16,7 @@ constexpr Range kRanges[] = {{1, 7, 5}, {0, 4, 0}, {1, 8, 5}, {0, 6, 3}, {0, 6, 
 
 int countOf(const FieldRecord& record, int field) {
     const Range& range = kRanges[field - 1];
-    const auto value = common::strictInteger(record.text(field));
-    return value && *value >= range.low && *value <= range.high ? *value : range.fallback;
+    return common::integerInRange(record.text(field), range.low, range.high, range.fallback);
 }
 
 } // namespace
@@ -36,6 +35,16 @@ WeekRecord WeekRecord::make(int days, int early, int morning, int afternoon, int
         record.set(record.fieldCount() + 1, std::to_string(value));
     }
     return record;
+}
+
+bool WeekRecord::isValid() const {
+    for (int field = Days; field <= Evening; ++field) {
+        const Range& range = kRanges[field - 1];
+        if (common::integerInRange(text(field), range.low, range.high, -1) < 0) {
+            return false;
+        }
+    }
+    return true;
 }
 
 int WeekRecord::days() const { return countOf(*this, Days); }

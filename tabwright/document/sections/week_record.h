@@ -22,6 +22,8 @@ public:
     int morning() const;
     int afternoon() const;
     int evening() const;
+    // Whether all five counts are whole numbers within their ranges.
+    bool isValid() const;
     int periodsPerDay() const { return early() + morning() + afternoon() + evening(); }
 
 private:

@@ -106,3 +106,31 @@ TEST(ConditionDocument, SlotOfColumnNeedsTheWeek) {
     EXPECT_FALSE(slotOfColumn(doc, 36));
     EXPECT_FALSE(slotOfColumn(ConditionDocument({"course_begin", "course_end"}), 1));
 }
+
+TEST(ConditionDocument, AddLineToADamagedListSectionKeepsTheOtherSections) {
+    const Marker groups = singletonSection("jiaoyanzhu");
+    // The section lost its end: the line must not swallow the course section after it.
+    ConditionDocument noEnd({"jiaoyanzhu_begin", "course_begin", "语文|", "course_end"});
+    noEnd.addLineToListSection(groups, "语文组|张三,|");
+    EXPECT_EQ(noEnd.lines(),
+              (std::vector<std::string>{"jiaoyanzhu_begin", "语文组|张三,|", "jiaoyanzhu_end",
+                                        "course_begin", "语文|", "course_end"}));
+    noEnd.replaceSection(groups, {});
+    EXPECT_EQ(noEnd.sectionLines(kCourse), std::vector<std::string>{"语文|"});
+
+    // A stray end before any begin: the new section gets its own end.
+    ConditionDocument strayEnd({"jiaoyanzhu_end", "x"});
+    strayEnd.addLineToListSection(groups, "数学组|李四,|");
+    EXPECT_EQ(strayEnd.lines(), (std::vector<std::string>{"jiaoyanzhu_end", "x", "jiaoyanzhu_begin",
+                                                          "数学组|李四,|", "jiaoyanzhu_end"}));
+}
+
+TEST(ConditionDocument, ReplacingASectionThatLostItsEnd) {
+    ConditionDocument doc({"course_begin", "语文|", "classname_begin", "1班|", "classname_end"});
+    doc.replaceSection(kCourse, {"数学|"});
+    EXPECT_EQ(doc.sectionLines(kCourse), std::vector<std::string>{"数学|"});
+    EXPECT_EQ(doc.sectionLines(singletonSection("classname")), std::vector<std::string>{"1班|"});
+    // A stray end before the begin is not the section's end.
+    const ConditionDocument stray({"course_end", "course_begin", "语文|", "course_end"});
+    EXPECT_EQ(stray.sectionLines(kCourse), std::vector<std::string>{"语文|"});
+}

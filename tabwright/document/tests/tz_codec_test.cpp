@@ -61,8 +61,7 @@ TEST(TzCodec, ReadsBlocksAndIgnoresLinesOutside) {
         (std::vector<std::string>{"weekcount_begin", "5|0|5|3|0|", "weekcount_end", "bad%zz"}));
     ASSERT_TRUE(read.content->timetableLines);
     EXPECT_EQ(read.content->timetableLines->size(), 3u);
-    EXPECT_EQ(timetableCellCounts(*read.content->timetableLines),
-              (std::vector<std::pair<std::string, int>>{{"初一1班", 1}}));
+    EXPECT_EQ(read.content->timetableLines->at(1), "1.1|1|语文|张三||||||");
     EXPECT_EQ(last, 14u);
 }
 
@@ -96,6 +95,13 @@ TEST(TzCodec, DamagedFilesAreRefusedWithAClearMessage) {
         EXPECT_FALSE(read.content) << c.file;
         EXPECT_NE(read.error.find(c.messagePart), std::string::npos) << read.error;
     }
+}
+
+TEST(TzCodec, AStrayEndBeforeTheBeginIsNotTheBlocksEnd) {
+    const TzReadResult read = parseTz(stored("condition_end") + "\r\n" + stored("condition_begin") +
+                                      "\r\n" + stored("语文|") + "\r\n" + stored("condition_end"));
+    ASSERT_TRUE(read.content) << read.error;
+    EXPECT_EQ(read.content->conditionLines, std::vector<std::string>{"语文|"});
 }
 
 TEST(TzCodec, WritesCanonicalLinesAndLongLinesWhole) {
