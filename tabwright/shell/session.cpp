@@ -1,0 +1,428 @@
+#include "tabwright/shell/session.h"
+
+#include "common/fields.h"
+#include "tabwright/document/markers.h"
+#include "tabwright/document/tz_file.h"
+#include "tabwright/engine/timetable_block.h"
+#include "tabwright/shell/file_names.h"
+
+#include <cstdlib>
+#include <unistd.h>
+
+namespace tabwright::shell {
+
+namespace fs = std::filesystem;
+using namespace tabwright::document;
+using common::Answer;
+using common::MessageKind;
+
+namespace {
+
+std::tm localNow() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return local;
+}
+
+fs::path homeFolder() {
+    const char* home = std::getenv("HOME");
+    return home && *home ? fs::path(home) : fs::current_path();
+}
+
+std::string fileNameOf(const fs::path& file) { return file.filename().string(); }
+
+const std::string kPasswordTitle = "密码验证";
+const std::string kPasswordPrompt = "课表密码:";
+
+} // namespace
+
+Session::Session(common::UserDialogs& dialogs, common::Progress& progress, fs::path settingsFile)
+    : m_dialogs(dialogs), m_progress(progress), m_settingsFile(std::move(settingsFile)),
+      m_clock(localNow), m_writer(common::writeFileVerified) {}
+
+std::string Session::caption() const {
+    std::string caption(kProgramTitle);
+    if (m_currentFile) {
+        caption += "[" + fileNameOf(*m_currentFile) + "]";
+    }
+    return caption;
+}
+
+fs::path Session::startFolder() const {
+    const std::string remembered = common::IniFile::load(m_settingsFile).value("path", "path");
+    std::error_code ec;
+    if (!remembered.empty() && fs::is_directory(remembered, ec)) {
+        return remembered;
+    }
+    return homeFolder();
+}
+
+void Session::rememberFolder(const fs::path& file) {
+    common::IniFile ini = common::IniFile::load(m_settingsFile);
+    ini.setValue("path", "path", fs::absolute(file).parent_path().string());
+    ini.save(m_settingsFile); // losing the folder memory is no reason to fail a save
+}
+
+engine::InitResult Session::initialiseEngine() {
+    engine::InitResult result = engine::initialise(m_engine, m_document, m_dialogs);
+    if (result.ok && m_pendingTimetable && !m_engine.timetable.empty()) {
+        engine::loadTimetableBlock(m_engine, *m_pendingTimetable);
+        m_pendingTimetable.reset();
+    }
+    return result;
+}
+
+void Session::refresh() {
+    if (m_refresh) {
+        m_refresh();
+    } else if (!m_engine.initialised) {
+        initialiseEngine();
+    }
+}
+
+std::optional<std::vector<std::string>> Session::timetableToWrite() const {
+    if (m_pendingTimetable) {
+        return m_pendingTimetable;
+    }
+    if (!m_engine.timetable.empty()) {
+        return engine::timetableBlockLines(m_engine);
+    }
+    return std::nullopt;
+}
+
+bool Session::askToSave(SaveQuestion question) {
+    if (!m_modified) {
+        return true;
+    }
+    std::string text;
+    MessageKind kind = MessageKind::Question;
+    switch (question) {
+    case SaveQuestion::New:
+        text = "您是否要保存对当前课表的修改？";
+        break;
+    case SaveQuestion::Open:
+        text = m_currentFile ? "您是否要保存对“" + fileNameOf(*m_currentFile) + "”所作的修改？"
+                             : "您是否要保存当前课表？";
+        break;
+    case SaveQuestion::Exit:
+        text = m_currentFile ? "您是否要保存对“" + fileNameOf(*m_currentFile) + "”所作的修改？"
+                             : "您是否要保存课表特征？";
+        kind = MessageKind::Warning;
+        break;
+    }
+    switch (m_dialogs.ask(text, common::Buttons::YesNoCancel, kind)) {
+    case Answer::Yes:
+        return save(); // a cancelled or failed save stops what asked for it
+    case Answer::No:
+        return true;
+    case Answer::Cancel:
+        break;
+    }
+    return false;
+}
+
+bool Session::askPassword(const ConditionDocument& incoming) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const std::optional<std::string> typed =
+            m_dialogs.inputText({kPasswordTitle, kPasswordPrompt, true, kPasswordMaxLength, {}});
+        if (!typed) {
+            return false;
+        }
+        if (checkPassword(incoming, *typed)) {
+            return true;
+        }
+    }
+    m_dialogs.message(MessageKind::Error, "您三次输入的密码均不符，退出！");
+    return false;
+}
+
+std::optional<TzContent> Session::readFile(const fs::path& file, bool showProgress) {
+    int shown = -1;
+    const LineProgress progress = [&](std::size_t done, std::size_t total) {
+        const int value = static_cast<int>(done * 35 / std::max<std::size_t>(total, 1));
+        if (showProgress && value != shown) {
+            shown = value;
+            m_progress.setValue(value);
+        }
+    };
+    TzReadResult read = readTzFile(file, progress);
+    if (!read.content) {
+        m_dialogs.message(MessageKind::Error, "“" + fileNameOf(file) + "”：" + read.error);
+        return std::nullopt;
+    }
+    return std::move(read.content);
+}
+
+void Session::loadTimetable(const std::optional<std::vector<std::string>>& block) {
+    m_engine.timetable.clear();
+    m_engine.classtable.clear();
+    m_engine.initialised = false;
+    m_pendingTimetable.reset();
+    if (!block || block->empty()) {
+        return;
+    }
+    // Cells wait for conditions that can place them: the block is written back unchanged
+    // until an initialisation succeeds.
+    m_pendingTimetable = block;
+    const engine::InitResult result = initialiseEngine();
+    if (!result.ok && !result.message.empty()) {
+        m_dialogs.message(MessageKind::Warning, result.message);
+    }
+}
+
+bool Session::newTimetable() {
+    if (!askToSave(SaveQuestion::New)) {
+        return false;
+    }
+    m_modified = false;
+    m_document.clear();
+    m_currentFile.reset();
+    m_pendingTimetable.reset();
+    m_engine.reset();
+    refresh();
+    return true;
+}
+
+OpenOutcome Session::open() {
+    const std::optional<std::string> chosen =
+        m_dialogs.chooseFile({common::FileMode::Open, "请选择要打开的课表文件",
+                              std::string(kTzFilter), "tz", startFolder().string()});
+    std::error_code ec;
+    if (!chosen || !fs::is_regular_file(*chosen, ec)) {
+        return OpenOutcome::Cancelled;
+    }
+    return openFile(*chosen);
+}
+
+OpenOutcome Session::openFile(const fs::path& file) {
+    if (!askToSave(SaveQuestion::Open)) {
+        return OpenOutcome::Cancelled;
+    }
+    m_progress.open("打开课表进度");
+    m_progress.setValue(0);
+    std::optional<TzContent> content = readFile(file, true);
+    if (!content) {
+        m_progress.close();
+        return OpenOutcome::Refused;
+    }
+    ConditionDocument incoming(std::move(content->conditionLines));
+    // The password is asked before anything changes: refusing it leaves the open timetable as
+    // it was.
+    if (hasPassword(incoming) && !askPassword(incoming)) {
+        m_progress.close();
+        return OpenOutcome::PasswordRefused;
+    }
+    m_modified = false;
+    m_currentFile = file;
+    m_document = std::move(incoming);
+    m_progress.setValue(45);
+    loadTimetable(content->timetableLines);
+    m_engine.takeSnapshot();
+    m_progress.setValue(75);
+    refresh();
+    m_progress.setValue(100);
+    m_progress.close();
+    return OpenOutcome::Opened;
+}
+
+bool Session::save() {
+    if (!m_currentFile) {
+        const std::optional<std::string> chosen =
+            m_dialogs.chooseFile({common::FileMode::Save, "请输入课表名称", std::string(kTzFilter),
+                                  "tz", startFolder().string()});
+        if (!chosen) {
+            return false;
+        }
+        m_currentFile = withTzExtension(*chosen);
+    }
+    m_progress.open("存储进度");
+    m_progress.setValue(0);
+    m_document.removeSection(singletonSection(section::adjustmentRecord));
+    const TzContent content{m_document.lines(), timetableToWrite()};
+    m_progress.setValue(10);
+    const TzWriteResult encoded = formatTz(content);
+    m_progress.setValue(95);
+    const bool saved = encoded.error.empty() && m_writer(*m_currentFile, encoded.bytes).ok;
+    if (!saved) {
+        const fs::path emergency = emergencyBackupName(*m_currentFile, m_clock());
+        std::error_code ec;
+        const bool backedUp = encoded.error.empty() && m_writer(emergency, encoded.bytes).ok &&
+                              fs::exists(emergency, ec);
+        m_progress.setValue(100);
+        m_progress.close();
+        if (!encoded.error.empty()) {
+            m_dialogs.message(MessageKind::Error, encoded.error);
+        } else if (backedUp) {
+            m_dialogs.message(
+                MessageKind::Error,
+                "请检查您是否具体磁盘修改权限，您的课表文件保存失败!现已为您紧急备份到：" +
+                    emergency.string());
+        } else {
+            m_dialogs.message(MessageKind::Error, "您的课表文件保存失败！稍候请检查您是否具体磁盘写"
+                                                  "入权限，现在请插入U盘把课表保存到U盘");
+            backup();
+        }
+        return false;
+    }
+    m_modified = false;
+    rememberFolder(*m_currentFile);
+    m_progress.setValue(100);
+    m_progress.close();
+    return true;
+}
+
+bool Session::backup() {
+    const std::optional<std::string> chosen =
+        m_dialogs.chooseFile({common::FileMode::Save, "请输入课表名称", std::string(kTzFilter),
+                              "tz", startFolder().string()});
+    if (!chosen) {
+        return false;
+    }
+    m_progress.open("课表备份进度");
+    m_progress.setValue(0);
+    const TzContent content{m_document.lines(), timetableToWrite()};
+    m_progress.setValue(10);
+    const TzWriteResult encoded = formatTz(content);
+    const common::FileResult written = encoded.error.empty()
+                                           ? m_writer(withTzExtension(*chosen), encoded.bytes)
+                                           : common::FileResult{false, encoded.error};
+    m_progress.setValue(100);
+    m_progress.close();
+    if (!written.ok) {
+        m_dialogs.message(MessageKind::Error, "课表备份失败：" + written.error);
+    }
+    return written.ok;
+}
+
+bool Session::restore(int n) {
+    std::error_code ec;
+    if (!m_currentFile || !fs::exists(*m_currentFile, ec)) {
+        return false;
+    }
+    const fs::path version = earlierVersion(*m_currentFile, n);
+    if (!fs::is_regular_file(version, ec)) {
+        return false;
+    }
+    std::optional<TzContent> content = readFile(version, false);
+    if (!content) {
+        return false;
+    }
+    m_modified = true;
+    m_document = ConditionDocument(std::move(content->conditionLines));
+    loadTimetable(content->timetableLines);
+    refresh();
+    return true;
+}
+
+bool Session::importConditions() {
+    const std::optional<std::string> chosen =
+        m_dialogs.chooseFile({common::FileMode::Open, "请选择要导入排课条件的课表文件",
+                              std::string(kTzFilter), "tz", startFolder().string()});
+    std::error_code ec;
+    if (!chosen || !fs::is_regular_file(*chosen, ec)) {
+        return false;
+    }
+    std::optional<TzContent> content = readFile(*chosen, false);
+    if (!content) {
+        return false;
+    }
+    const ConditionDocument source(std::move(content->conditionLines));
+    if (hasPassword(source) && !askPassword(source)) {
+        return false;
+    }
+    static const std::vector<std::string> kItems = {
+        "周课时节数特征", "全校课程名称及特征", "班级名称及特征", "教师姓名及特征",
+        "场地名称及特征", "班级教学计划",       "班级排课限制",   "场地排课限制",
+        "教师排课限制",   "课程排课限制",       "课程预先安排",   "自动排课设置"};
+    const std::vector<std::string> chosenItems =
+        m_dialogs.choose({"请选择要导入哪些排课条件", kItems, true, {}});
+    if (chosenItems.empty()) {
+        return false;
+    }
+    m_modified = true;
+    auto isChosen = [&chosenItems](std::size_t item) {
+        return std::find(chosenItems.begin(), chosenItems.end(), kItems[item]) != chosenItems.end();
+    };
+    // A whole section: the imported one replaces the document's when the file has it.
+    auto importWhole = [&](std::string_view name) {
+        const Marker marker = singletonSection(name);
+        if (!source.sectionRange(marker)) {
+            return; // absent, or damaged in the other file: keep ours
+        }
+        m_document.removeSection(marker);
+        m_document.appendLine(marker.begin);
+        m_document.appendLines(source.sectionLines(marker));
+        m_document.appendLine(marker.end);
+    };
+    // Per-entity sections for the entities the document has.
+    auto importEntities = [&](std::string_view listSection, std::string_view entityPrefix) {
+        for (const std::string& line : m_document.sectionLines(singletonSection(listSection))) {
+            const std::string name = common::field(line, '|', 1);
+            const Marker marker = entitySection(entityPrefix, name);
+            if (source.sectionRange(marker)) {
+                m_document.removeSection(marker);
+                m_document.appendLine(marker.begin);
+                m_document.appendLines(source.sectionLines(marker));
+                m_document.appendLine(marker.end);
+            }
+        }
+    };
+    const std::string_view wholeSections[] = {section::week, section::course, section::className,
+                                              section::teacher, section::venue};
+    for (std::size_t i = 0; i < 5; ++i) {
+        if (isChosen(i)) {
+            importWhole(wholeSections[i]);
+        }
+    }
+    if (isChosen(5)) {
+        importEntities(section::className, prefix::classPlan);
+    }
+    if (isChosen(6)) {
+        importEntities(section::className, prefix::classLimit);
+    }
+    if (isChosen(7)) {
+        importEntities(section::venue, prefix::venueLimit);
+    }
+    if (isChosen(8)) {
+        importEntities(section::teacher, prefix::teacherLimit);
+    }
+    if (isChosen(9)) {
+        importEntities(section::course, prefix::courseLimit);
+    }
+    if (isChosen(10)) {
+        importEntities(section::className, prefix::classFixed);
+    }
+    if (isChosen(11)) {
+        importWhole(section::settings);
+    }
+    refresh();
+    return true;
+}
+
+bool Session::closeQuery() { return askToSave(SaveQuestion::Exit); }
+
+PasswordChange Session::changePassword(std::string_view oldPassword, std::string_view newPassword,
+                                       std::string_view repeated) {
+    PasswordChange change =
+        document::changePassword(m_document, oldPassword, newPassword, repeated);
+    if (change.modified) {
+        m_modified = true;
+    }
+    return change;
+}
+
+bool Session::rotateEarlierVersions() {
+    return m_currentFile && shell::rotateEarlierVersions(*m_currentFile);
+}
+
+fs::path defaultSettingsFile(const fs::path& programFolder) {
+    if (::access(programFolder.c_str(), W_OK) == 0) {
+        return programFolder / "path.ini";
+    }
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    const fs::path base = config && *config ? fs::path(config) : homeFolder() / ".config";
+    return base / "tabwright" / "path.ini";
+}
+
+} // namespace tabwright::shell

@@ -1,0 +1,118 @@
+#pragma once
+
+// One open timetable: the condition document, the engine with its live timetable, the current
+// file and the modified flag, and the file commands over them. Everything speaks to the person
+// through UserDialogs and Progress, so the desktop program only wires menus to these calls.
+
+#include "common/ini_file.h"
+#include "common/progress.h"
+#include "common/user_dialogs.h"
+#include "tabwright/document/condition_document.h"
+#include "tabwright/document/password.h"
+#include "tabwright/document/tz_codec.h"
+#include "tabwright/engine/engine.h"
+#include "tabwright/engine/initialisation.h"
+
+#include <ctime>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tabwright::shell {
+
+inline constexpr std::string_view kProgramTitle = "Ordinel排课软件 V2018.88 增强版";
+inline constexpr std::string_view kTzFilter = "课表特征文件(*.tz)|*.tz";
+
+enum class OpenOutcome { Opened, Cancelled, Refused, PasswordRefused };
+
+class Session {
+public:
+    // settingsFile: where path.ini lives (see defaultSettingsFile).
+    Session(common::UserDialogs& dialogs, common::Progress& progress,
+            std::filesystem::path settingsFile);
+
+    document::ConditionDocument& document() { return m_document; }
+    const document::ConditionDocument& document() const { return m_document; }
+    engine::Engine& engine() { return m_engine; }
+    const engine::Engine& engine() const { return m_engine; }
+
+    bool modified() const { return m_modified; }
+    void setModified(bool modified) { m_modified = modified; }
+    const std::optional<std::filesystem::path>& currentFile() const { return m_currentFile; }
+    // The program title, with "[" + file name + "]" while a file is current.
+    std::string caption() const;
+    // Where file dialogs start: the folder remembered in path.ini, else the user's home.
+    std::filesystem::path startFolder() const;
+
+    // Rebuilds the engine tables from the document. A timetable that could not be loaded when
+    // its file was opened is loaded by the first initialisation that succeeds.
+    engine::InitResult initialiseEngine();
+
+    // File commands. Each returns false when it was cancelled or failed.
+    bool newTimetable();
+    OpenOutcome open();
+    OpenOutcome openFile(const std::filesystem::path& file);
+    bool save();
+    bool backup();
+    bool restore(int n);
+    bool importConditions();
+    // The close query: true when the program may close.
+    bool closeQuery();
+
+    // The password dialog's OK button.
+    document::PasswordChange changePassword(std::string_view oldPassword,
+                                            std::string_view newPassword,
+                                            std::string_view repeated);
+
+    // The current file's earlier versions move up by one and the file becomes version 1 (used by
+    // the week change before it rewrites the file).
+    bool rotateEarlierVersions();
+
+    // Called where the main grid would be refreshed from the engine; the desktop program sets it.
+    void setRefresh(std::function<void()> refresh) { m_refresh = std::move(refresh); }
+    // The clock used for emergency backup names (tests fix it).
+    void setClock(std::function<std::tm()> clock) { m_clock = std::move(clock); }
+
+    using FileWriter =
+        std::function<common::FileResult(const std::filesystem::path&, std::string_view)>;
+    // How files are written (tests put a failing disk here).
+    void setFileWriter(FileWriter writer) { m_writer = std::move(writer); }
+
+    // The timetable block to be written: from the engine, or kept as read when the file's
+    // conditions could not load it yet.
+    std::optional<std::vector<std::string>> timetableToWrite() const;
+
+private:
+    enum class SaveQuestion { New, Open, Exit };
+    // Asks whether to save the changes; false when the command must not go on.
+    bool askToSave(SaveQuestion question);
+    // Asks for the password of a document read from a file; false when refused or cancelled.
+    bool askPassword(const document::ConditionDocument& incoming);
+    // Reads and decodes a .tz file, telling the person when it is refused.
+    std::optional<document::TzContent> readFile(const std::filesystem::path& file,
+                                                bool showProgress);
+    // Loads a timetable block into the engine after the document changed.
+    void loadTimetable(const std::optional<std::vector<std::string>>& block);
+    void refresh();
+    void rememberFolder(const std::filesystem::path& file);
+
+    common::UserDialogs& m_dialogs;
+    common::Progress& m_progress;
+    std::filesystem::path m_settingsFile;
+    document::ConditionDocument m_document;
+    engine::Engine m_engine;
+    std::optional<std::filesystem::path> m_currentFile;
+    bool m_modified = false;
+    std::optional<std::vector<std::string>> m_pendingTimetable;
+    std::function<void()> m_refresh;
+    std::function<std::tm()> m_clock;
+    FileWriter m_writer;
+};
+
+// path.ini beside the program when that folder is writable, otherwise in the user's
+// configuration folder.
+std::filesystem::path defaultSettingsFile(const std::filesystem::path& programFolder);
+
+} // namespace tabwright::shell
