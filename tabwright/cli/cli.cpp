@@ -1,7 +1,10 @@
 #include "tabwright/cli/cli.h"
 
+#include "common/non_interactive_dialogs.h"
 #include "tabwright/cli/school_summary.h"
+#include "tabwright/document/password.h"
 #include "tabwright/document/tz_file.h"
+#include "tabwright/engine/initialisation.h"
 
 #include <nlohmann/json.hpp>
 
@@ -19,15 +22,20 @@ namespace {
 constexpr int kOk = 0;
 constexpr int kUsage = 2;
 
+constexpr int kPassword = 3;
+
 constexpr const char* kUsageText =
     "用法:\n"
-    "  tabwright-cli info FILE.tz [--json]       显示课表文件的概况\n"
-    "  tabwright-cli resave IN.tz OUT.tz [--json] 读入并按标准格式重新保存\n";
+    "  tabwright-cli info FILE.tz [--json] [--password TEXT]\n"
+    "      显示课表文件的概况和排课条件检查结果\n"
+    "  tabwright-cli resave IN.tz OUT.tz [--json] [--password TEXT]\n"
+    "      读入并按标准格式重新保存\n";
 
 struct Arguments {
     std::vector<std::string> positional;
     bool json = false;
-    std::string unknownOption;
+    std::optional<std::string> password;
+    std::string error;
 };
 
 Arguments parseArguments(const std::vector<std::string>& args) {
@@ -35,8 +43,15 @@ Arguments parseArguments(const std::vector<std::string>& args) {
     for (std::size_t i = 1; i < args.size(); ++i) {
         if (args[i] == "--json") {
             parsed.json = true;
-        } else if (args[i].rfind("--", 0) == 0 && parsed.unknownOption.empty()) {
-            parsed.unknownOption = args[i];
+        } else if (args[i] == "--password") {
+            if (i + 1 == args.size()) {
+                parsed.error = "--password 后面缺少密码";
+                break;
+            }
+            parsed.password = args[++i];
+        } else if (args[i].rfind("--", 0) == 0) {
+            parsed.error = "未知选项 " + args[i];
+            break;
         } else {
             parsed.positional.push_back(args[i]);
         }
@@ -113,16 +128,43 @@ int fail(std::ostream& err, const std::string& message, int code) {
     return code;
 }
 
+// Reads a .tz file and, when it is protected, checks the password given with --password.
+// On failure the exit code is set and the reason printed.
+std::optional<TzContent> openFile(const std::string& path, const Arguments& a, std::ostream& err,
+                                  int& code) {
+    TzReadResult read = readTzFile(path);
+    if (!read.content) {
+        code = fail(err, path + "：" + read.error, kUsage);
+        return std::nullopt;
+    }
+    const ConditionDocument document(read.content->conditionLines);
+    if (hasPassword(document)) {
+        if (!a.password) {
+            code = fail(err, path + "：课表文件设有密码，请用 --password 给出密码。", kPassword);
+            return std::nullopt;
+        }
+        if (!checkPassword(document, *a.password)) {
+            code = fail(err, path + "：密码不正确。", kPassword);
+            return std::nullopt;
+        }
+    }
+    return std::move(read.content);
+}
+
 int infoCommand(const Arguments& a, std::ostream& out, std::ostream& err) {
     if (a.positional.size() != 1) {
         return fail(err, std::string("info 需要一个课表文件\n") + kUsageText, kUsage);
     }
-    const TzReadResult read = readTzFile(a.positional[0]);
-    if (!read.content) {
-        return fail(err, a.positional[0] + "：" + read.error, kUsage);
+    int code = kOk;
+    const std::optional<TzContent> content = openFile(a.positional[0], a, err, code);
+    if (!content) {
+        return code;
     }
-    const ConditionDocument document(read.content->conditionLines);
-    const SchoolSummary summary = summarize(document, read.content->timetableLines);
+    const ConditionDocument document(content->conditionLines);
+    SchoolSummary summary = summarize(document, content->timetableLines);
+    engine::Engine engine;
+    common::NonInteractiveDialogs dialogs;
+    summary.messages = engine::initialise(engine, document, dialogs).messages;
     if (a.json) {
         out << summaryJson(summary).dump(2) << "\n";
     } else {
@@ -136,14 +178,15 @@ int resaveCommand(const Arguments& a, std::ostream& out, std::ostream& err) {
     if (a.positional.size() != 2) {
         return fail(err, std::string("resave 需要输入和输出两个课表文件\n") + kUsageText, kUsage);
     }
-    const TzReadResult read = readTzFile(a.positional[0]);
-    if (!read.content) {
-        return fail(err, a.positional[0] + "：" + read.error, kUsage);
+    int code = kOk;
+    const std::optional<TzContent> read = openFile(a.positional[0], a, err, code);
+    if (!read) {
+        return code;
     }
     // As every save does, the adjustment record is not kept.
-    ConditionDocument document(read.content->conditionLines);
+    ConditionDocument document(read->conditionLines);
     document.removeSection(singletonSection(section::adjustmentRecord));
-    TzContent content{document.lines(), read.content->timetableLines};
+    TzContent content{document.lines(), read->timetableLines};
     const common::FileResult written = writeTzFile(a.positional[1], content);
     if (!written.ok) {
         return fail(err, written.error, 1);
@@ -167,8 +210,8 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         return args.empty() ? kUsage : kOk;
     }
     const Arguments parsed = parseArguments(args);
-    if (!parsed.unknownOption.empty()) {
-        return fail(err, "未知选项 " + parsed.unknownOption + "\n" + kUsageText, kUsage);
+    if (!parsed.error.empty()) {
+        return fail(err, parsed.error + "\n" + kUsageText, kUsage);
     }
     if (args[0] == "info") {
         return infoCommand(parsed, out, err);

@@ -55,11 +55,7 @@ timetableCellCounts(const std::vector<std::string>& lines) {
 SchoolSummary summarize(const ConditionDocument& document,
                         const std::optional<std::vector<std::string>>& timetableLines) {
     SchoolSummary summary;
-    if (const std::optional<WeekRecord> week = weekOf(document); !week) {
-        summary.messages.push_back("没有输入周课时特征，不能完成排课!");
-    } else if (!week->isValid()) {
-        summary.messages.push_back("周课时特征初始化错误！将不能正常排课！\r请重新输入排课条件！");
-    } else {
+    if (const std::optional<WeekRecord> week = weekOf(document); week && week->isValid()) {
         summary.week = WeekSummary{week->days(), week->early(), week->morning(), week->afternoon(),
                                    week->evening()};
     }
@@ -76,9 +72,6 @@ SchoolSummary summarize(const ConditionDocument& document,
             continue;
         }
         const Marker plan = entitySection(prefix::classPlan, name);
-        if (document.hasSection(plan) && !document.sectionRange(plan)) {
-            summary.messages.push_back("班级“" + name + "”的教学计划缺少结束标记。");
-        }
         for (const std::string& line : document.sectionLines(plan)) {
             if (line.empty()) {
                 continue;

@@ -34,12 +34,13 @@ struct SchoolSummary {
     int eveningLessons = 0;
     std::vector<std::string> sections;                       // keys in document order
     std::vector<std::pair<std::string, int>> timetableCells; // class, cells stored
-    std::vector<std::string> messages;
+    std::vector<std::string> messages; // what the engine's initialisation said
 };
 
 // Cells stored per class in a timetable block, in block order; a class named twice adds up.
 std::vector<std::pair<std::string, int>> timetableCellCounts(const std::vector<std::string>& lines);
 
+// Everything but the messages, which come from initialising an engine on the document.
 SchoolSummary summarize(const document::ConditionDocument& document,
                         const std::optional<std::vector<std::string>>& timetableLines);
 

@@ -175,3 +175,54 @@ TEST_F(CliTest, ResaveWritesCanonicalLines) {
     ASSERT_EQ(run({"resave", out.string(), again.string()}), 0);
     EXPECT_EQ(*common::readWholeFile(again, error), *written);
 }
+
+TEST_F(CliTest, InfoReportsWhatInitialisationSays) {
+    struct Case {
+        std::string dropped; // the section left out
+        std::string message;
+    };
+    const Case cases[] = {
+        {"weekcount", "没有输入周课时特征，不能完成排课!"},
+        {"course", "没有输入课程特征，课程特征初始化失败！"},
+        {"teacher", "没有输入教师特征，教师特征初始化失败!"},
+        {"classname", "没有输入班级特征，不能完成排课！"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> lines;
+        bool skipping = false;
+        for (const std::string& line : kSchool) {
+            if (line == c.dropped + "_begin") {
+                skipping = true;
+            }
+            if (!skipping) {
+                lines.push_back(line);
+            }
+            if (line == c.dropped + "_end") {
+                skipping = false;
+            }
+        }
+        const fs::path path = write(c.dropped + ".tz", file(lines));
+        ASSERT_EQ(run({"info", "--json", path.string()}), 0) << m_err.str();
+        EXPECT_EQ(nlohmann::json::parse(m_out.str())["messages"], (nlohmann::json{c.message}))
+            << c.dropped;
+    }
+    std::vector<std::string> unknown = kSchool;
+    unknown[17] = "地理|张三|2节|";
+    const fs::path path = write("unknown.tz", file(unknown));
+    ASSERT_EQ(run({"info", path.string()}), 0);
+    EXPECT_NE(m_out.str().find("初始化课程时出现错误！"), std::string::npos);
+}
+
+TEST_F(CliTest, ProtectedFilesNeedTheirPassword) {
+    std::vector<std::string> lines = kSchool;
+    lines.insert(lines.begin() + 1, {"password_begin", "abc", "password_end"});
+    const fs::path path = write("locked.tz", file(lines));
+    EXPECT_EQ(run({"info", path.string()}), 3);
+    EXPECT_NE(m_err.str().find("--password"), std::string::npos);
+    EXPECT_EQ(run({"info", path.string(), "--password", "ABC"}), 3);
+    EXPECT_NE(m_err.str().find("密码不正确"), std::string::npos);
+    EXPECT_EQ(run({"resave", path.string(), (m_folder / "o.tz").string()}), 3);
+    EXPECT_FALSE(fs::exists(m_folder / "o.tz"));
+    EXPECT_EQ(run({"info", path.string(), "--password", "abc"}), 0);
+    EXPECT_EQ(run({"info", path.string(), "--password"}), 2);
+}
