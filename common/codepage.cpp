@@ -129,6 +129,9 @@ static std::string withCp936Euro(std::string_view bytes) {
 }
 
 Conversion gb18030ToUtf8(std::string_view bytes) {
+    if (isAscii(bytes)) {
+        return {std::string(bytes), true, 0};
+    }
     if (bytes.find('\x80') == std::string_view::npos) {
         return toUtf8().convert(bytes);
     }
@@ -140,8 +143,22 @@ Conversion gb18030ToUtf8(std::string_view bytes) {
     return result;
 }
 
+bool isAscii(std::string_view text) {
+    for (char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            return false;
+        }
+    }
+    return true;
+}
+
 Conversion utf8ToGb18030(std::string_view utf8) {
-    if (!isValidUtf8(utf8)) {
+    if (isAscii(utf8)) {
+        return {std::string(utf8), true, 0};
+    }
+    // iconv refuses malformed UTF-8 itself; the walk below only finds where.
+    Conversion converted = fromUtf8().convert(utf8);
+    if (!converted.ok) {
         Conversion failed;
         std::size_t i = 0;
         while (i < utf8.size()) {
@@ -154,7 +171,66 @@ Conversion utf8ToGb18030(std::string_view utf8) {
         failed.badOffset = i;
         return failed;
     }
-    return fromUtf8().convert(utf8);
+    return converted;
+}
+
+namespace {
+
+// Joins the lines with line feeds, which neither code page uses inside a character, converts once
+// and splits again. Lines holding a line feed themselves, or a failure, go line by line.
+LinesConversion convertLines(const std::vector<std::string_view>& lines,
+                             Conversion (*convert)(std::string_view)) {
+    LinesConversion result;
+    auto oneByOne = [&] {
+        result.lines.clear();
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            Conversion c = convert(lines[i]);
+            if (!c.ok) {
+                result.badLine = i;
+                result.lines.clear();
+                return result;
+            }
+            result.lines.push_back(std::move(c.text));
+        }
+        result.ok = true;
+        return result;
+    };
+    std::size_t total = 0;
+    for (std::string_view line : lines) {
+        if (line.find('\n') != std::string_view::npos) {
+            return oneByOne();
+        }
+        total += line.size() + 1;
+    }
+    std::string joined;
+    joined.reserve(total);
+    for (std::string_view line : lines) {
+        joined.append(line);
+        joined += '\n';
+    }
+    const Conversion converted = convert(joined);
+    if (!converted.ok) {
+        return oneByOne();
+    }
+    result.lines.reserve(lines.size());
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::size_t end = converted.text.find('\n', start);
+        result.lines.emplace_back(converted.text, start, end - start);
+        start = end + 1;
+    }
+    result.ok = true;
+    return result;
+}
+
+} // namespace
+
+LinesConversion gb18030ToUtf8Lines(const std::vector<std::string_view>& lines) {
+    return convertLines(lines, gb18030ToUtf8);
+}
+
+LinesConversion utf8ToGb18030Lines(const std::vector<std::string_view>& lines) {
+    return convertLines(lines, utf8ToGb18030);
 }
 
 std::size_t cp936Length(std::string_view utf8) {

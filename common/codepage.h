@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace common {
 
@@ -24,10 +25,21 @@ Conversion gb18030ToUtf8(std::string_view bytes);
 // UTF-8 to GB18030. Fails only on malformed UTF-8.
 Conversion utf8ToGb18030(std::string_view utf8);
 
+struct LinesConversion {
+    std::vector<std::string> lines;
+    bool ok = false;
+    std::size_t badLine = 0; // on failure: the first line that does not convert
+};
+
+// Many lines in one go (a file's worth), with the same results as converting them one by one.
+LinesConversion gb18030ToUtf8Lines(const std::vector<std::string_view>& lines);
+LinesConversion utf8ToGb18030Lines(const std::vector<std::string_view>& lines);
+
 // The length in bytes the text takes in the file's code page: one byte for ASCII, two for a CP936
 // character, four for characters beyond CP936. Malformed UTF-8 counts one byte per byte.
 std::size_t cp936Length(std::string_view utf8);
 
 bool isValidUtf8(std::string_view text);
+bool isAscii(std::string_view text);
 
 } // namespace common

@@ -62,3 +62,18 @@ TEST(Codepage, Cp936EuroByteIsRead) {
     EXPECT_EQ(gb18030ToUtf8("\x81\x80").text, gb18030ToUtf8("\x81\x80").text);
     EXPECT_TRUE(gb18030ToUtf8("\x81\x80").ok);
 }
+
+TEST(Codepage, ManyLinesAtOnce) {
+    const std::vector<std::string> gb = {utf8ToGb18030("语文").text, "", "a\nb",
+                                         utf8ToGb18030("𠀀").text};
+    const LinesConversion text = gb18030ToUtf8Lines({gb.begin(), gb.end()});
+    ASSERT_TRUE(text.ok);
+    EXPECT_EQ(text.lines, (std::vector<std::string>{"语文", "", "a\nb", "𠀀"}));
+    const std::vector<std::string> bad = {"ok", "\xD5", "ok"};
+    const LinesConversion refused = gb18030ToUtf8Lines({bad.begin(), bad.end()});
+    EXPECT_FALSE(refused.ok);
+    EXPECT_EQ(refused.badLine, 1u);
+    const LinesConversion back = utf8ToGb18030Lines({text.lines.begin(), text.lines.end()});
+    ASSERT_TRUE(back.ok);
+    EXPECT_EQ(back.lines, gb);
+}

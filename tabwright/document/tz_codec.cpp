@@ -54,30 +54,31 @@ std::string lineRefusal(std::size_t lineNumber) {
 
 std::string encodeLine(std::string_view bytes) {
     static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string encoded;
-    encoded.reserve(bytes.size() * 3);
+    std::string encoded(bytes.size() * 3, '\0');
+    char* out = encoded.data();
     for (char ch : bytes) {
         const auto c = static_cast<unsigned char>(ch);
         if (isPlain(c)) {
-            encoded += ch;
+            *out++ = ch;
         } else if (c == ' ') {
-            encoded += '+';
+            *out++ = '+';
         } else {
-            encoded += '%';
-            encoded += kHex[c >> 4];
-            encoded += kHex[c & 0x0F];
+            *out++ = '%';
+            *out++ = kHex[c >> 4];
+            *out++ = kHex[c & 0x0F];
         }
     }
+    encoded.resize(static_cast<std::size_t>(out - encoded.data()));
     return encoded;
 }
 
 std::optional<std::string> decodeLine(std::string_view stored) {
-    std::string decoded;
-    decoded.reserve(stored.size());
+    std::string decoded(stored.size(), '\0');
+    char* out = decoded.data();
     for (std::size_t i = 0; i < stored.size(); ++i) {
         const char c = stored[i];
         if (c == '+') {
-            decoded += ' ';
+            *out++ = ' ';
         } else if (c == '%') {
             if (i + 2 >= stored.size()) {
                 return std::nullopt;
@@ -87,12 +88,13 @@ std::optional<std::string> decodeLine(std::string_view stored) {
             if (high < 0 || low < 0) {
                 return std::nullopt;
             }
-            decoded += static_cast<char>(high * 16 + low);
+            *out++ = static_cast<char>(high * 16 + low);
             i += 2;
         } else {
-            decoded += c;
+            *out++ = c;
         }
     }
+    decoded.resize(static_cast<std::size_t>(out - decoded.data()));
     return decoded;
 }
 
@@ -117,14 +119,14 @@ TzReadResult parseTz(std::string_view fileBytes, const LineProgress& progress) {
     // Converts raw lines first+1 .. last-1 to UTF-8, refusing bytes that are not GB18030.
     auto takeBlock = [&](std::size_t first, std::size_t last,
                          std::vector<std::string>& into) -> bool {
-        for (std::size_t i = first + 1; i < last; ++i) {
-            common::Conversion text = common::gb18030ToUtf8(raw[i]);
-            if (!text.ok) {
-                result.error = lineRefusal(i + 1);
-                return false;
-            }
-            into.push_back(std::move(text.text));
+        const std::vector<std::string_view> bytes(raw.begin() + static_cast<long>(first) + 1,
+                                                  raw.begin() + static_cast<long>(last));
+        common::LinesConversion text = common::gb18030ToUtf8Lines(bytes);
+        if (!text.ok) {
+            result.error = lineRefusal(first + 2 + text.badLine);
+            return false;
         }
+        into = std::move(text.lines);
         return true;
     };
 
@@ -156,32 +158,33 @@ TzReadResult parseTz(std::string_view fileBytes, const LineProgress& progress) {
 }
 
 TzWriteResult formatTz(const TzContent& content) {
+    std::vector<std::string_view> lines;
+    lines.reserve(content.conditionLines.size() +
+                  (content.timetableLines ? content.timetableLines->size() : 0) + 4);
+    lines.push_back(conditionBegin);
+    lines.insert(lines.end(), content.conditionLines.begin(), content.conditionLines.end());
+    lines.push_back(conditionEnd);
+    if (content.timetableLines) {
+        lines.push_back(timetableBegin);
+        lines.insert(lines.end(), content.timetableLines->begin(), content.timetableLines->end());
+        lines.push_back(timetableEnd);
+    }
     TzWriteResult result;
-    auto put = [&result](std::string_view line) -> bool {
-        const common::Conversion bytes = common::utf8ToGb18030(line);
-        if (!bytes.ok) {
-            result.error = "课表中有一行文字无法转换为文件编码，没有保存：" +
-                           std::string(line.substr(0, std::min<std::size_t>(line.size(), 40)));
-            return false;
-        }
-        result.bytes += encodeLine(bytes.text);
+    const common::LinesConversion bytes = common::utf8ToGb18030Lines(lines);
+    if (!bytes.ok) {
+        const std::string_view bad = lines[bytes.badLine];
+        result.error = "课表中有一行文字无法转换为文件编码，没有保存：" +
+                       std::string(bad.substr(0, std::min<std::size_t>(bad.size(), 40)));
+        return result;
+    }
+    std::size_t size = 0;
+    for (const std::string& line : bytes.lines) {
+        size += line.size() * 3 + 2;
+    }
+    result.bytes.reserve(size);
+    for (const std::string& line : bytes.lines) {
+        result.bytes += encodeLine(line);
         result.bytes += "\r\n";
-        return true;
-    };
-    bool ok = put(conditionBegin);
-    for (std::size_t i = 0; ok && i < content.conditionLines.size(); ++i) {
-        ok = put(content.conditionLines[i]);
-    }
-    ok = ok && put(conditionEnd);
-    if (ok && content.timetableLines) {
-        ok = put(timetableBegin);
-        for (std::size_t i = 0; ok && i < content.timetableLines->size(); ++i) {
-            ok = put((*content.timetableLines)[i]);
-        }
-        ok = ok && put(timetableEnd);
-    }
-    if (!ok) {
-        result.bytes.clear();
     }
     return result;
 }

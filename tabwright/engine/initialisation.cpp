@@ -1,6 +1,7 @@
 #include "tabwright/engine/initialisation.h"
 
 #include "common/fields.h"
+#include "tabwright/document/section_index.h"
 #include "tabwright/document/sections/course_record.h"
 #include "tabwright/document/sections/hour_allocation_records.h"
 #include "tabwright/document/sections/student_records.h"
@@ -28,9 +29,21 @@ const std::string kUnknownCourse = "初始化课程时出现错误！";
 
 constexpr char kBar = '|';
 
-int fieldsOf(const std::string& line) { return common::count(line, kBar); }
+// The fields of a data line, split once: field n (1-based) is empty beyond the last one.
+class Fields {
+public:
+    explicit Fields(const std::string& line) : m_fields(common::split(line, kBar)) {}
+    int count() const { return static_cast<int>(m_fields.size()); }
+    const std::string& operator()(int n) const {
+        static const std::string empty;
+        return n >= 1 && n <= count() ? m_fields[static_cast<std::size_t>(n - 1)] : empty;
+    }
 
-std::vector<std::string> sectionOf(const ConditionDocument& document, std::string_view prefix,
+private:
+    std::vector<std::string> m_fields;
+};
+
+std::vector<std::string> sectionOf(const SectionIndex& document, std::string_view prefix,
                                    std::string_view name) {
     return document.sectionLines(entitySection(prefix, name));
 }
@@ -38,7 +51,7 @@ std::vector<std::string> sectionOf(const ConditionDocument& document, std::strin
 class Initialiser {
 public:
     Initialiser(Engine& engine, const ConditionDocument& document, common::UserDialogs& dialogs)
-        : m_engine(engine), m_document(document), m_dialogs(dialogs) {}
+        : m_engine(engine), m_document(document), m_sections(document), m_dialogs(dialogs) {}
 
     InitResult run() {
         if (!readWeek() || !readCourses() || !readTeachers()) {
@@ -112,22 +125,23 @@ private:
         }
         m_engine.coursetable.clear();
         for (const std::string& line : m_document.sectionLines(singletonSection(section::course))) {
+            const Fields f(line);
             courseinfm course;
-            if (fieldsOf(line) >= 7) {
-                course.name = field(line, kBar, 1);
-                const std::string split = field(line, kBar, 2);
+            if (f.count() >= 7) {
+                course.name = f(1);
+                const std::string split = f(2);
                 course.ampmSplit = split == "上午多"   ? 1
                                    : split == "下午多" ? 2
                                    : split == "一样多" ? 3
                                                        : 0;
-                const std::string timing = field(line, kBar, 3);
+                const std::string timing = f(3);
                 course.timing = timing == "尽量早些" ? 1 : timing == "尽量晚些" ? 2 : 0;
-                course.mainSubject = field(line, kBar, 4) == values::yes;
-                course.science = field(line, kBar, 5) == values::yes;
-                course.priority = field(line, kBar, 6) == values::scheduleFirst;
-                course.sameProgress = field(line, kBar, 7) == "进度一致";
-                course.exclusiveCourses = field(line, kBar, 8);
-                course.limits = sectionOf(m_document, prefix::courseLimit, course.name);
+                course.mainSubject = f(4) == values::yes;
+                course.science = f(5) == values::yes;
+                course.priority = f(6) == values::scheduleFirst;
+                course.sameProgress = f(7) == "进度一致";
+                course.exclusiveCourses = f(8);
+                course.limits = sectionOf(m_sections, prefix::courseLimit, course.name);
             }
             m_engine.coursetable.push_back(std::move(course));
         }
@@ -143,64 +157,65 @@ private:
         m_engine.teachertable.clear();
         for (const std::string& line :
              m_document.sectionLines(singletonSection(section::teacher))) {
-            const int fields = fieldsOf(line);
+            const Fields f(line);
+            const int fields = f.count();
             teacherinfm t;
-            t.name = field(line, kBar, 1);
-            t.concentrateDays = firstnumber(field(line, kBar, 2));
-            t.continuous = field(line, kBar, 3) != "较分散";
-            t.maxPerDay = firstnumber(field(line, kBar, 4));
-            t.maxPerMorning = firstnumber(field(line, kBar, 5));
-            t.morningDays = firstnumber(field(line, kBar, 6));
-            t.priority = field(line, kBar, 7) == values::scheduleFirst;
-            t.limits = sectionOf(m_document, prefix::teacherLimit, t.name);
+            t.name = f(1);
+            t.concentrateDays = firstnumber(f(2));
+            t.continuous = f(3) != "较分散";
+            t.maxPerDay = firstnumber(f(4));
+            t.maxPerMorning = firstnumber(f(5));
+            t.morningDays = firstnumber(f(6));
+            t.priority = f(7) == values::scheduleFirst;
+            t.limits = sectionOf(m_sections, prefix::teacherLimit, t.name);
             // Membership compares whole names: a teacher named 李 is no member of "王明,李华,".
             for (const std::string& groupLine : groups) {
                 const TeachingGroupRecord group = TeachingGroupRecord::parse(groupLine);
                 if (group.hasMember(t.name)) {
                     const auto limits =
-                        sectionOf(m_document, prefix::teachingGroupLimit, group.name());
+                        sectionOf(m_sections, prefix::teachingGroupLimit, group.name());
                     t.limits.insert(t.limits.end(), limits.begin(), limits.end());
                 }
             }
             auto sameDay = [](const std::string& v) {
                 return v == "尽量不同天" ? 1 : v == "不能同天" ? 2 : -1;
             };
-            t.crossGrade = fields >= 9 ? sameDay(field(line, kBar, 9)) : -1;
-            t.differentSubject = fields >= 10 ? sameDay(field(line, kBar, 10)) : -1;
+            t.crossGrade = fields >= 9 ? sameDay(f(9)) : -1;
+            t.differentSubject = fields >= 10 ? sameDay(f(10)) : -1;
             if (fields >= 11) {
-                const std::string v = field(line, kBar, 11);
+                const std::string v = f(11);
                 t.unwantedQuota = v == "无所谓" ? -2 : v == "平均分配" ? -1 : firstnumber(v);
             } else {
                 t.unwantedQuota = -2;
             }
             if (fields >= 12) {
-                const std::string v = field(line, kBar, 12);
+                const std::string v = f(12);
                 t.noonAdjacency = v == "不能连排" ? 0 : v == "尽量不连" ? 1 : 2;
             } else {
                 t.noonAdjacency = 0;
             }
             if (fields >= 13) {
-                const std::string v = field(line, kBar, 13);
+                const std::string v = f(13);
                 t.ampmSplit = v == "尽量不同时出现" ? 1 : v == "不能同时出现" ? 2 : 0;
             }
-            t.locked = fields >= 18 && field(line, kBar, 18) == values::locked;
+            t.locked = fields >= 18 && f(18) == values::locked;
             if (fields >= 16) {
                 static const std::map<std::string, int> kinds{{"上、下午", 2},
                                                               {"不同天的上午", 3},
                                                               {"无所谓", 4},
                                                               {"同天下午", 5},
                                                               {"不同天的下午", 6}};
-                const auto kind = kinds.find(field(line, kBar, 16));
+                const auto kind = kinds.find(f(16));
                 t.linkType = kind == kinds.end() ? 1 : kind->second;
             }
             if (fields >= 17) {
-                t.linkDays = field(line, kBar, 17);
+                t.linkDays = f(17);
             }
             if (fields >= 15) {
-                t.afternoonDays = field(line, kBar, 14);
-                t.eveningDays = field(line, kBar, 15);
+                t.afternoonDays = f(14);
+                t.eveningDays = f(15);
             }
-            const std::string exclusive = field(line, kBar, 8);
+            const std::string exclusive = f(8);
             const std::size_t colon = exclusive.find(':');
             if (colon != std::string::npos) {
                 t.exclusivePeriods = exclusive.substr(colon + 1);
@@ -220,11 +235,12 @@ private:
         }
         m_engine.groundtable.clear();
         for (const std::string& line : m_document.sectionLines(singletonSection(section::venue))) {
+            const Fields f(line);
             groundinfm venue;
-            venue.name = field(line, kBar, 1);
-            venue.priority = field(line, kBar, 2) == values::scheduleFirst;
-            venue.capacity = firstnumber(field(line, kBar, 3));
-            venue.limits = sectionOf(m_document, prefix::venueLimit, venue.name);
+            venue.name = f(1);
+            venue.priority = f(2) == values::scheduleFirst;
+            venue.capacity = firstnumber(f(3));
+            venue.limits = sectionOf(m_sections, prefix::venueLimit, venue.name);
             m_engine.groundtable.push_back(std::move(venue));
         }
     }
@@ -239,10 +255,11 @@ private:
         const weekstructure& week = m_engine.week;
         for (const std::string& line :
              m_document.sectionLines(singletonSection(section::className))) {
+            const Fields f(line);
             classinfm c;
-            c.name = field(line, kBar, 1);
-            c.priority = field(line, kBar, 2) == values::scheduleFirst;
-            c.grade = fieldsOf(line) >= 3 ? firstnumber(field(line, kBar, 3)) : -1;
+            c.name = f(1);
+            c.priority = f(2) == values::scheduleFirst;
+            c.grade = f.count() >= 3 ? firstnumber(f(3)) : -1;
             m_engine.classtable.push_back(c);
             const auto old =
                 std::find_if(previous.begin(), previous.end(),
@@ -351,18 +368,19 @@ private:
     }
 
     classplaninfm readPlanLine(const std::string& line) {
+        const Fields f(line);
         classplaninfm p;
-        const int fields = fieldsOf(line);
-        p.course = field(line, kBar, 1);
+        const int fields = f.count();
+        p.course = f(1);
         p.courseIndex = m_engine.courseIndex(p.course);
         if (p.courseIndex < 0) {
             // The line stays (line indexes keep their meaning) with no course; nothing places it.
             m_messages.push_back(kUnknownCourse);
             return p;
         }
-        p.teacher = field(line, kBar, 2);
+        p.teacher = f(2);
         p.teacherIndex = m_engine.teacherIndex(p.teacher);
-        const std::string weekly = field(line, kBar, 3);
+        const std::string weekly = f(3);
         p.weekly = firstnumber(weekly);
         if (p.weekly < 0) {
             p.weekly = 0;
@@ -374,45 +392,45 @@ private:
         }
         const std::size_t half = weekly.find(".5");
         p.hasHalf = half != std::string::npos && half >= 1;
-        p.venue = field(line, kBar, 4);
+        p.venue = f(4);
         p.venueIndex = m_engine.venueIndex(p.venue);
 
         const bool current = fields >= 12;
         const int base = current ? 5 : 4; // the older layout has no double-lesson type
         if (current) {
-            const std::string type = field(line, kBar, 5);
+            const std::string type = f(5);
             p.linkType = type == "连课分散" ? 1 : type == "分在上下午" ? 2 : 0;
         }
-        p.linkCount = linkCountOf(field(line, kBar, base + 1));
-        p.linkLength = std::max(firstnumber(field(line, kBar, base + 2)), 1);
+        p.linkCount = linkCountOf(f(base + 1));
+        p.linkLength = std::max(firstnumber(f(base + 2)), 1);
         if (current && p.linkCount > 0) {
             p.linkLength = std::max(p.linkLength, 2);
         }
         deriveLinkCount(p);
-        const std::string morning = field(line, kBar, base + 3);
+        const std::string morning = f(base + 3);
         p.morningCount = morning == values::allInMorning ? p.weekly : firstnumber(morning);
-        const std::string merged = field(line, kBar, base + 4);
+        const std::string merged = f(base + 4);
         if (merged != values::notCombined) {
             p.mergedClasses = common::split(merged, ',');
             std::erase(p.mergedClasses, std::string());
         }
-        const std::string sync = field(line, kBar, base + 5);
+        const std::string sync = f(base + 5);
         p.syncCourse = sync == values::noSyncCourse ? std::string() : sync;
-        p.earlyWeekly = std::max(firstnumber(field(line, kBar, base + 6)), 0);
-        p.eveningWeekly = std::max(firstnumber(field(line, kBar, base + 7)), 0);
+        p.earlyWeekly = std::max(firstnumber(f(base + 6)), 0);
+        p.eveningWeekly = std::max(firstnumber(f(base + 7)), 0);
         const courseinfm& course = m_engine.coursetable[static_cast<std::size_t>(p.courseIndex)];
         if (!current) {
             p.mainSubject = course.mainSubject;
             return p;
         }
-        p.spacingDays = fields >= 13 ? firstnumber(field(line, kBar, 13)) : -1;
-        p.partnerCourse = fields >= 15 ? field(line, kBar, 15) : std::string();
+        p.spacingDays = fields >= 13 ? firstnumber(f(13)) : -1;
+        p.partnerCourse = fields >= 15 ? f(15) : std::string();
         if (fields >= 17) {
-            p.studentGroup = field(line, kBar, 17);
+            p.studentGroup = f(17);
             p.studentGroupIndex = m_engine.studentGroupIndex(p.studentGroup);
         }
         if (fields >= 16) {
-            std::string group = field(line, kBar, 16);
+            std::string group = f(16);
             if (!group.empty() && group.back() != '&') {
                 group += '&';
             }
@@ -420,7 +438,7 @@ private:
                 p.teacherGroup.push_back(m_engine.teacherIndex(name));
             }
         }
-        const std::string main = field(line, kBar, 14);
+        const std::string main = f(14);
         p.mainSubject = fields >= 14 && !main.empty() ? main == values::yes : course.mainSubject;
         return p;
     }
@@ -435,10 +453,10 @@ private:
             plan.className = m_engine.classtable[c].name;
             plan.classIndex = static_cast<int>(c);
             const Marker marker = entitySection(prefix::classPlan, plan.className);
-            if (m_document.hasSection(marker) && !m_document.sectionRange(marker)) {
+            if (m_sections.hasSection(marker) && !m_sections.sectionRange(marker)) {
                 return fail({});
             }
-            for (const std::string& line : m_document.sectionLines(marker)) {
+            for (const std::string& line : m_sections.sectionLines(marker)) {
                 plan.lines.push_back(readPlanLine(line));
             }
             m_engine.classplantable.push_back(std::move(plan));
@@ -497,7 +515,7 @@ private:
             return;
         }
         const std::string& line = lines.front();
-        const int fields = fieldsOf(line);
+        const int fields = common::count(line, kBar);
         bool ok = true;
         auto strict = [&](int n) {
             const auto value = common::strictInteger(field(line, kBar, n));
@@ -541,18 +559,35 @@ private:
         m_engine.settings = s;
     }
 
+    // Every plan line is an assignment of its teacher and of each member of its teacher group,
+    // listed per teacher in class order and line order. A teacher named twice is the first one.
     void buildTeacherLoads() {
-        m_engine.teacherloadtable.clear();
+        auto& loads = m_engine.teacherloadtable;
+        loads.clear();
         for (std::size_t t = 0; t < m_engine.teachertable.size(); ++t) {
             teacherrenkeinfm load;
             load.name = m_engine.teachertable[t].name;
             load.teacherIndex = static_cast<int>(t);
-            for (const tclassplan& plan : m_engine.classplantable) {
-                for (std::size_t l = 0; l < plan.lines.size(); ++l) {
-                    const classplaninfm& line = plan.lines[l];
-                    if (line.courseIndex < 0 || !teaches(line, static_cast<int>(t))) {
-                        continue;
+            loads.push_back(std::move(load));
+        }
+        for (const tclassplan& plan : m_engine.classplantable) {
+            for (std::size_t l = 0; l < plan.lines.size(); ++l) {
+                const classplaninfm& line = plan.lines[l];
+                if (line.courseIndex < 0) {
+                    continue;
+                }
+                std::vector<int> teachers;
+                if (!line.teacher.empty() && line.teacherIndex >= 0) {
+                    teachers.push_back(line.teacherIndex);
+                }
+                for (int member : line.teacherGroup) {
+                    if (member >= 0 &&
+                        std::find(teachers.begin(), teachers.end(), member) == teachers.end()) {
+                        teachers.push_back(member);
                     }
+                }
+                for (int t : teachers) {
+                    teacherrenkeinfm& load = loads[static_cast<std::size_t>(t)];
                     teacherrenke a;
                     a.className = plan.className;
                     a.classIndex = plan.classIndex;
@@ -569,20 +604,7 @@ private:
                     load.assignments.push_back(std::move(a));
                 }
             }
-            m_engine.teacherloadtable.push_back(std::move(load));
         }
-    }
-
-    // A plan line belongs to its teacher and to every member of its teacher group; the first
-    // teacher of that name is the one meant.
-    bool teaches(const classplaninfm& line, int teacher) const {
-        const std::string& name = m_engine.teachertable[static_cast<std::size_t>(teacher)].name;
-        if (m_engine.teacherIndex(name) != teacher) {
-            return false;
-        }
-        return (!line.teacher.empty() && line.teacher == name) ||
-               std::find(line.teacherGroup.begin(), line.teacherGroup.end(), teacher) !=
-                   line.teacherGroup.end();
     }
 
     void readHourAllocation() {
@@ -590,7 +612,7 @@ private:
              m_document.sectionLines(singletonSection(section::hourGroup))) {
             const std::string group = field(groupLine, kBar, 1);
             const std::vector<std::string> classes = common::split(field(groupLine, kBar, 2), ',');
-            for (const std::string& line : sectionOf(m_document, prefix::hourAllocation, group)) {
+            for (const std::string& line : sectionOf(m_sections, prefix::hourAllocation, group)) {
                 const HourAllocationRecord record = HourAllocationRecord::parse(line);
                 for (const HourAllocationRecord::Item& item : record.items()) {
                     if (item.amount < 0 || item.day < 1 || item.day > m_engine.week.daycount) {
@@ -656,6 +678,7 @@ private:
 
     Engine& m_engine;
     const ConditionDocument& m_document;
+    const SectionIndex m_sections;
     common::UserDialogs& m_dialogs;
     std::vector<std::string> m_messages;
     std::optional<std::string> m_failure;

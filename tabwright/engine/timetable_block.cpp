@@ -2,6 +2,7 @@
 
 #include "common/fields.h"
 #include "tabwright/document/condition_document.h"
+#include "tabwright/document/section_index.h"
 #include "tabwright/document/sections/cell_line.h"
 
 namespace tabwright::engine {
@@ -44,7 +45,8 @@ std::vector<std::string> timetableBlockLines(const Engine& engine) {
 }
 
 void loadTimetableBlock(Engine& engine, const std::vector<std::string>& blockLines) {
-    const ConditionDocument block(blockLines);
+    const ConditionDocument lines(blockLines);
+    const SectionIndex block(lines);
     for (std::size_t c = 0; c < engine.timetable.size(); ++c) {
         const Marker marker = entitySection(prefix::sheet, engine.timetable[c].className);
         for (const std::string& text : block.sectionLines(marker)) {

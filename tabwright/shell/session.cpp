@@ -60,7 +60,11 @@ fs::path Session::startFolder() const {
 
 void Session::rememberFolder(const fs::path& file) {
     common::IniFile ini = common::IniFile::load(m_settingsFile);
-    ini.setValue("path", "path", fs::absolute(file).parent_path().string());
+    const std::string folder = fs::absolute(file).parent_path().string();
+    if (ini.value("path", "path") == folder) {
+        return;
+    }
+    ini.setValue("path", "path", folder);
     ini.save(m_settingsFile); // losing the folder memory is no reason to fail a save
 }
 

@@ -1,5 +1,6 @@
 #include "tabwright/document/condition_document.h"
 #include "tabwright/document/name_check.h"
+#include "tabwright/document/section_index.h"
 #include "tabwright/document/week.h"
 
 #include <gtest/gtest.h>
@@ -133,4 +134,18 @@ TEST(ConditionDocument, ReplacingASectionThatLostItsEnd) {
     // A stray end before the begin is not the section's end.
     const ConditionDocument stray({"course_end", "course_begin", "语文|", "course_end"});
     EXPECT_EQ(stray.sectionLines(kCourse), std::vector<std::string>{"语文|"});
+}
+
+TEST(SectionIndex, AnswersAsTheDocumentDoes) {
+    const ConditionDocument doc({"course_end", "course_begin", "语文|", "course_end",
+                                 "course_begin", "数学|", "course_end", "classname_begin", "1班|",
+                                 "classplan@1班_begin", "语文|", "student@begin", "1|张|",
+                                 "student@end", "x_end"});
+    const SectionIndex index(doc);
+    for (const Marker& marker :
+         {kCourse, singletonSection("classname"), entitySection(prefix::classPlan, "1班"),
+          studentSection(), singletonSection("weekcount"), singletonSection("x")}) {
+        EXPECT_EQ(index.sectionLines(marker), doc.sectionLines(marker)) << marker.begin;
+        EXPECT_EQ(index.hasSection(marker), doc.hasSection(marker)) << marker.begin;
+    }
 }
