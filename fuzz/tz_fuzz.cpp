@@ -1,6 +1,8 @@
-// Fuzz target: any bytes as a .tz file, then every content line through every section parser.
-// Checks that nothing crashes or reads out of bounds, that records format back to their line,
-// and that the line codec round-trips.
+// Fuzz target: any bytes as a .tz file, then every content line through every section parser,
+// then the open path: the engine initialised from the document, the class restrictions applied
+// and the timetable block loaded and written again. Checks that nothing crashes or reads out of
+// bounds, that records format back to their line, and that the line codec round-trips.
+#include "common/non_interactive_dialogs.h"
 #include "tabwright/document/condition_document.h"
 #include "tabwright/document/sections/cell_line.h"
 #include "tabwright/document/sections/class_record.h"
@@ -17,6 +19,8 @@
 #include "tabwright/document/sections/venue_record.h"
 #include "tabwright/document/sections/week_record.h"
 #include "tabwright/document/tz_codec.h"
+#include "tabwright/engine/initialisation.h"
+#include "tabwright/engine/timetable_block.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -84,6 +88,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     ConditionDocument document(read.content->conditionLines);
+    {
+        tabwright::engine::Engine engine;
+        common::NonInteractiveDialogs dialogs(common::Answer::Yes);
+        dialogs.setChoices({"x"});
+        if (tabwright::engine::initialise(engine, document, dialogs).ok) {
+            std::vector<int> all(engine.classtable.size());
+            for (std::size_t i = 0; i < all.size(); ++i) {
+                all[i] = static_cast<int>(i);
+            }
+            tabwright::engine::applyClassRestrictions(engine, document, all, 1,
+                                                      engine.week.periodcount(), true);
+            if (read.content->timetableLines) {
+                tabwright::engine::loadTimetableBlock(engine, *read.content->timetableLines);
+            }
+            (void)tabwright::engine::timetableBlockLines(engine);
+            // A second initialisation carries the timetable over.
+            (void)tabwright::engine::initialise(engine, document, dialogs);
+        }
+        (void)tabwright::engine::teacherAssignmentList(document);
+    }
     for (const std::string& line : document.lines()) {
         exerciseLine(line);
     }
