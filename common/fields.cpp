@@ -117,6 +117,12 @@ int integerInRange(std::string_view text, int low, int high, int fallback) {
     return value && *value >= low && *value <= high ? *value : fallback;
 }
 
+std::string decimalText(double value) {
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
+}
+
 std::string trim(std::string_view text) {
     for (;;) {
         if (!text.empty() && text.front() == ' ') {

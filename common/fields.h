@@ -39,6 +39,9 @@ std::optional<int> strictInteger(std::string_view text);
 // The strict integer when it lies in low..high, otherwise the fallback.
 int integerInRange(std::string_view text, int low, int high, int fallback);
 
+// The shortest decimal text of a number: 3 gives "3", 3.5 gives "3.5".
+std::string decimalText(double value);
+
 // Removes leading and trailing ASCII spaces and ideographic spaces (U+3000).
 std::string trim(std::string_view text);
 

@@ -408,7 +408,8 @@ private:
         }
         deriveLinkCount(p);
         const std::string morning = f(base + 3);
-        p.morningCount = morning == values::allInMorning ? p.weekly : firstnumber(morning);
+        p.allMorning = morning == values::allInMorning;
+        p.morningCount = p.allMorning ? p.weekly : firstnumber(morning);
         const std::string merged = f(base + 4);
         if (merged != values::notCombined) {
             p.mergedClasses = common::split(merged, ',');

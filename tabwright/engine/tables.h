@@ -106,6 +106,9 @@ struct classplaninfm {
     int linkCount = 0;  // -2 no limit, 0 none, N blocks
     int linkLength = 1; // periods per block
     int morningCount = -1;
+    // "全部在上午": every lesson in the morning, also for a line of only a half period, whose
+    // morning count is then 0.
+    bool allMorning = false;
     std::vector<std::string> mergedClasses;
     std::string syncCourse;
     int earlyWeekly = 0;
