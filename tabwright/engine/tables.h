@@ -141,8 +141,8 @@ struct teacherrenke {
 
 struct teacherrenkeinfm {
     std::string name;
-    std::string afternoonDayList; // "1|3|"
-    std::string openDayList;
+    std::vector<int> afternoonDayList; // days whose regular lessons go into the afternoon
+    std::vector<int> openDayList;      // days with both day parts open and no lesson yet
     int teacherIndex = -1;
     double morningDays = -1;
     double total = 0;

@@ -1,0 +1,704 @@
+#include "tabwright/engine/passes/teacher_placement.h"
+
+#include "tabwright/document/sections/values.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+namespace tabwright::engine {
+
+using common::Position;
+
+namespace {
+
+double roundEven(double value) { return std::nearbyint(value); }
+
+// Permutations of one group's lines are tried up to this many; a day holds few lessons of one
+// teacher, so the limit only cuts off hopeless searches.
+constexpr std::size_t kMaxPermutations = 5040;
+
+bool contains(const std::vector<int>& list, int value) {
+    return std::find(list.begin(), list.end(), value) != list.end();
+}
+
+void appendOnce(std::vector<int>& list, int value) {
+    if (!contains(list, value)) {
+        list.push_back(value);
+    }
+}
+
+} // namespace
+
+std::vector<std::vector<int>> orderedSubsets(int count, int k) {
+    std::vector<std::vector<int>> subsets;
+    if (k < 1 || k > count) {
+        return subsets;
+    }
+    std::vector<int> current(static_cast<std::size_t>(k));
+    std::iota(current.begin(), current.end(), 1);
+    for (;;) {
+        subsets.push_back(current);
+        int i = k - 1;
+        while (i >= 0 && current[static_cast<std::size_t>(i)] == count - (k - 1 - i)) {
+            --i;
+        }
+        if (i < 0) {
+            break;
+        }
+        ++current[static_cast<std::size_t>(i)];
+        for (int j = i + 1; j < k; ++j) {
+            current[static_cast<std::size_t>(j)] = current[static_cast<std::size_t>(j - 1)] + 1;
+        }
+    }
+    auto prefix = [k](const std::vector<int>& s) {
+        int n = 0;
+        while (n < k && s[static_cast<std::size_t>(n)] == n + 1) {
+            ++n;
+        }
+        return std::min(n, k - 1);
+    };
+    std::stable_sort(subsets.begin(), subsets.end(), [&](const auto& a, const auto& b) {
+        const int pa = prefix(a);
+        const int pb = prefix(b);
+        if (pa != pb) {
+            return pa > pb;
+        }
+        return std::lexicographical_compare(a.rbegin(), a.rend(), b.rbegin(), b.rend());
+    });
+    return subsets;
+}
+
+std::vector<std::vector<int>> periodCombinations(const std::vector<int>& periods, int k) {
+    std::vector<std::vector<int>> result;
+    const int n = static_cast<int>(periods.size());
+    if (k < 1 || k > n) {
+        return result;
+    }
+    // Colex order, reversed: the largest member at its highest value first.
+    std::vector<int> index(static_cast<std::size_t>(k));
+    std::iota(index.begin(), index.end(), 0);
+    for (;;) {
+        std::vector<int> combination;
+        for (int i : index) {
+            combination.push_back(periods[static_cast<std::size_t>(i)]);
+        }
+        result.push_back(std::move(combination));
+        int i = 0;
+        while (i < k - 1 &&
+               index[static_cast<std::size_t>(i)] + 1 == index[static_cast<std::size_t>(i + 1)]) {
+            index[static_cast<std::size_t>(i)] = i;
+            ++i;
+        }
+        if (i == k - 1 && index[static_cast<std::size_t>(i)] + 1 == n) {
+            break;
+        }
+        ++index[static_cast<std::size_t>(i)];
+    }
+    std::reverse(result.begin(), result.end());
+    return result;
+}
+
+TeacherPlacement::TeacherPlacement(PlacementRules& rules)
+    : m_rules(rules), m_engine(rules.engine()) {}
+
+AvailablePeriods TeacherPlacement::availablePeriods(int teacher, int day) const {
+    AvailablePeriods available;
+    const weekstructure& week = m_engine.week;
+    const teacherrenkeinfm& load = m_engine.teacherloadtable[static_cast<std::size_t>(teacher)];
+    const std::string& name = m_engine.teachertable[static_cast<std::size_t>(teacher)].name;
+    for (int p = week.firstMorning(); p <= week.lastAfternoon(); ++p) {
+        const Position position{day, p};
+        bool classOpen = false;
+        bool courseOpen = false;
+        for (const teacherrenke& a : load.assignments) {
+            classOpen = classOpen || !m_rules.classForbidden(a.className, position);
+            courseOpen = courseOpen || !m_rules.courseForbidden(a.course, position);
+        }
+        if (classOpen && courseOpen && !m_rules.teacherForbidden(name, position)) {
+            available.periods.push_back(p);
+            (week.isMorning(p) ? available.morning : available.afternoon) += 1;
+        }
+    }
+    return available;
+}
+
+double TeacherPlacement::lessonsIn(int teacher, int day, DayPartKind part) const {
+    const auto [morning, afternoon] = m_rules.teacherDayLessons(teacher, day);
+    return part == DayPartKind::Morning ? morning : afternoon;
+}
+
+bool TeacherPlacement::isMainTeacher(int teacher) const {
+    for (const teacherrenke& a :
+         m_engine.teacherloadtable[static_cast<std::size_t>(teacher)].assignments) {
+        const classplaninfm* line = m_engine.planLineOf(a.classIndex, a.lineIndex);
+        if (line && line->mainSubject) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void TeacherPlacement::dayPrePass() {
+    for (std::size_t t = 0; t < m_engine.teacherloadtable.size(); ++t) {
+        dayPrePass(static_cast<int>(t));
+    }
+}
+
+void TeacherPlacement::dayPrePass(int teacher) {
+    teacherrenkeinfm& load = m_engine.teacherloadtable[static_cast<std::size_t>(teacher)];
+    const teacherinfm& info = m_engine.teachertable[static_cast<std::size_t>(teacher)];
+    load.afternoonDayList.clear();
+    load.openDayList.clear();
+    const int days = m_engine.week.daycount;
+    for (int d = 1; d <= days && d <= 7; ++d) {
+        if (info.afternoonDays.find(document::values::dayNames[static_cast<std::size_t>(d - 1)]) !=
+            std::string::npos) {
+            appendOnce(load.afternoonDayList, d);
+        }
+    }
+    for (int d = 1; d <= days; ++d) {
+        if (contains(load.afternoonDayList, d)) {
+            continue;
+        }
+        const AvailablePeriods available = availablePeriods(teacher, d);
+        const int m = available.morning;
+        const int a = available.afternoon;
+        for (const teacherrenke& assignment : load.assignments) {
+            const DayAnswer answer =
+                m_rules.evaluateDay(assignment.classIndex, assignment.lineIndex, d, m, a);
+            if (!answer.lesson) {
+                continue;
+            }
+            if (answer.dayPart == 2) {
+                appendOnce(load.afternoonDayList, d);
+            } else if (answer.dayPart == 1) {
+                break;
+            } else if (m < 1 && a > 0) {
+                appendOnce(load.afternoonDayList, d);
+            } else if (a > 0) {
+                if (lessonsIn(teacher, d, DayPartKind::Afternoon) > 0) {
+                    appendOnce(load.afternoonDayList, d);
+                } else if (lessonsIn(teacher, d, DayPartKind::Morning) == 0) {
+                    appendOnce(load.openDayList, d);
+                }
+            }
+        }
+    }
+}
+
+std::vector<CandidateLine> TeacherPlacement::assignmentOrder(int teacher) {
+    auto& assignments = m_engine.teacherloadtable[static_cast<std::size_t>(teacher)].assignments;
+    std::vector<std::size_t> valid;
+    for (std::size_t i = 0; i < assignments.size(); ++i) {
+        teacherrenke& a = assignments[i];
+        const classplaninfm* line = m_engine.planLineOf(a.classIndex, a.lineIndex);
+        if (a.remaining <= 0 || !line) {
+            continue;
+        }
+        const double weekly = line->weekly + (line->hasHalf ? 0.5 : 0.0);
+        a.ratio = weekly > 0 ? roundEven(a.remaining / weekly * 1000) : 0;
+        valid.push_back(i);
+    }
+    if (valid.empty()) {
+        return {};
+    }
+    const teacherrenke& first = assignments[valid.front()];
+    const long offset = std::lround(roundEven(first.weekly - first.remaining));
+    const std::size_t total = assignments.size();
+    const std::size_t start =
+        static_cast<std::size_t>(((offset % static_cast<long>(total)) + static_cast<long>(total)) %
+                                 static_cast<long>(total));
+    std::vector<std::size_t> order;
+    for (std::size_t k = 0; k < total; ++k) {
+        const std::size_t i = (start + k) % total;
+        if (contains(std::vector<int>(valid.begin(), valid.end()), static_cast<int>(i))) {
+            order.push_back(i);
+        }
+    }
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return assignments[a].ratio > assignments[b].ratio;
+    });
+    std::vector<CandidateLine> lines;
+    for (std::size_t i : order) {
+        lines.push_back({assignments[i].classIndex, assignments[i].lineIndex});
+    }
+    return lines;
+}
+
+DayCandidates TeacherPlacement::candidateLines(int teacher, DayPartKind part, int day) {
+    DayCandidates result;
+    const weekstructure& week = m_engine.week;
+    const AvailablePeriods available = availablePeriods(teacher, day);
+    for (int p : available.periods) {
+        if ((part == DayPartKind::Morning) == week.isMorning(p)) {
+            result.periods.push_back(p);
+        }
+    }
+    const int s = static_cast<int>(part);
+    const int first = part == DayPartKind::Morning ? week.firstMorning() : week.firstAfternoon();
+    const int last = part == DayPartKind::Morning ? week.lastMorning() : week.lastAfternoon();
+    for (const CandidateLine& entry : assignmentOrder(teacher)) {
+        const DayAnswer answer = m_rules.evaluateDay(entry.classIndex, entry.lineIndex, day,
+                                                     available.morning, available.afternoon);
+        if (!answer.lesson || (answer.dayPart != s && answer.dayPart != -1)) {
+            continue;
+        }
+        const classplaninfm& line = *m_engine.planLineOf(entry.classIndex, entry.lineIndex);
+        if (answer.positiveQuota) {
+            if (m_engine.countLessons(entry.classIndex, line.course, day, day, first, last) == 0) {
+                result.must.push_back(entry);
+            }
+            continue;
+        }
+        if (m_engine.countLessons(entry.classIndex, line.course, day, day, week.firstMorning(),
+                                  week.lastAfternoon()) > 0) {
+            continue;
+        }
+        const bool nearlyDaily =
+            line.weekly >= line.linkCount * line.linkLength + week.daycount - line.linkCount;
+        (nearlyDaily ? result.must : result.optional).push_back(entry);
+    }
+    return result;
+}
+
+std::vector<std::vector<CandidateLine>>
+TeacherPlacement::lineSets(const std::vector<CandidateLine>& must,
+                           const std::vector<CandidateLine>& optional, int& n) const {
+    std::vector<std::vector<CandidateLine>> sets;
+    const int m = static_cast<int>(must.size());
+    if (m == n) {
+        sets.push_back(must);
+    } else if (m > n) {
+        for (const std::vector<int>& subset : orderedSubsets(m, n)) {
+            std::vector<CandidateLine> set;
+            for (int position : subset) {
+                set.push_back(must[static_cast<std::size_t>(position - 1)]);
+            }
+            sets.push_back(std::move(set));
+        }
+    } else {
+        const int k = n - m;
+        const int f = std::min(static_cast<int>(optional.size()), 10);
+        if (k < f) {
+            for (const std::vector<int>& subset : orderedSubsets(f, k)) {
+                std::vector<CandidateLine> set = must;
+                for (int position : subset) {
+                    set.push_back(optional[static_cast<std::size_t>(position - 1)]);
+                }
+                sets.push_back(std::move(set));
+            }
+        } else {
+            std::vector<CandidateLine> set = must;
+            set.insert(set.end(), optional.begin(), optional.end());
+            n = static_cast<int>(set.size());
+            sets.push_back(std::move(set));
+        }
+    }
+    return sets;
+}
+
+std::vector<std::vector<int>>
+TeacherPlacement::orderCombinations(std::vector<std::vector<int>> combinations, int day,
+                                    int teacher, DayPartKind part) const {
+    if (combinations.empty()) {
+        return combinations;
+    }
+    const weekstructure& week = m_engine.week;
+    const teacherinfm& info = m_engine.teachertable[static_cast<std::size_t>(teacher)];
+    const teacherrenkeinfm& load = m_engine.teacherloadtable[static_cast<std::size_t>(teacher)];
+    const std::size_t size = combinations.front().size();
+    auto consecutive = [](const std::vector<int>& c, std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; ++i) {
+            if (c[i + 1] != c[i] + 1) {
+                return false;
+            }
+        }
+        return true;
+    };
+    auto preferred = [&](const std::vector<int>& c) {
+        switch (size) {
+        case 2:
+            return c[1] == c[0] + 1;
+        case 3:
+            if (info.continuous) {
+                return consecutive(c, 0, 2);
+            }
+            return (c[1] == c[0] + 1 && c[2] == c[1] + 2) || (c[1] == c[0] + 2 && c[2] == c[1] + 1);
+        case 4:
+            return c[1] == c[0] + 1 && c[3] == c[2] + 1 && c[2] > c[1] + 1;
+        default:
+            return true;
+        }
+    };
+    // 0 first, 1 middle, 2 last.
+    auto groupOf = [&](const std::vector<int>& c) -> int {
+        if (part == DayPartKind::Morning) {
+            if (load.timing == 1) {
+                double fair = 0;
+                for (const teacherrenke& a : load.assignments) {
+                    const classplaninfm* line = m_engine.planLineOf(a.classIndex, a.lineIndex);
+                    if (!line || !line->mainSubject) {
+                        continue;
+                    }
+                    int early = 0;
+                    for (const classplaninfm& other :
+                         m_engine.classplantable[static_cast<std::size_t>(a.classIndex)].lines) {
+                        early += other.mainSubject && other.courseIndex >= 0 &&
+                                         m_engine.coursetable[static_cast<std::size_t>(
+                                                                  other.courseIndex)]
+                                                 .timing == 1
+                                     ? 1
+                                     : 0;
+                    }
+                    if (early > 0) {
+                        fair += static_cast<double>(week.daycount) / early;
+                    }
+                }
+                int first = 0;
+                for (const teacherrenke& a : load.assignments) {
+                    for (int d = 1; d <= week.daycount; ++d) {
+                        const classsheetinfm* cell =
+                            m_engine.cell(a.classIndex, {d, week.firstMorning()});
+                        first += cell && cell->occupied() && cell->teacher == info.name ? 1 : 0;
+                    }
+                }
+                if (c.front() == week.firstMorning()) {
+                    return first < fair ? 0 : 2;
+                }
+                return c.front() == week.firstMorning() + 1 ? 1 : 2;
+            }
+            return c.back() == week.lastMorning() ? 0 : 2;
+        }
+        if (static_cast<int>(c.size()) >= week.afternooncount) {
+            return 0;
+        }
+        int firstCount = 0;
+        int lastCount = 0;
+        for (const teacherrenke& a : load.assignments) {
+            for (int d = 1; d <= week.daycount; ++d) {
+                const classsheetinfm* f = m_engine.cell(a.classIndex, {d, week.firstAfternoon()});
+                const classsheetinfm* l = m_engine.cell(a.classIndex, {d, week.lastAfternoon()});
+                firstCount +=
+                    f && f->occupied() && (f->course == a.course || f->secondCourse == a.course);
+                lastCount +=
+                    l && l->occupied() && (l->course == a.course || l->secondCourse == a.course);
+            }
+        }
+        const bool startsFirst = c.front() == week.firstAfternoon();
+        const bool endsLast = c.back() == week.lastAfternoon();
+        const bool odd = c.size() % 2 == 1;
+        const double h = load.morningDays;
+        if (h != -1) {
+            const double share = (week.daycount - h) / 2;
+            if (startsFirst && firstCount < share) {
+                return 0;
+            }
+            if (endsLast && lastCount < share) {
+                return 0;
+            }
+            return 2;
+        }
+        const double half = week.daycount / 2.0;
+        if (startsFirst && firstCount < half) {
+            return lastCount < half ? (odd ? 0 : 2) : 0;
+        }
+        if (endsLast && lastCount < half) {
+            return firstCount < half ? (odd ? 2 : 0) : 0;
+        }
+        return 2;
+    };
+    (void)day;
+    std::vector<std::vector<int>> first;
+    std::vector<std::vector<int>> after;
+    for (auto& c : combinations) {
+        (preferred(c) ? first : after).push_back(std::move(c));
+    }
+    std::vector<std::vector<int>> ordered;
+    for (auto* half : {&first, &after}) {
+        for (int g = 0; g <= 2; ++g) {
+            for (const auto& c : *half) {
+                if (groupOf(c) == g) {
+                    ordered.push_back(c);
+                }
+            }
+        }
+    }
+    return ordered;
+}
+
+std::vector<PlacementGroup> TeacherPlacement::reassign(const PlacementGroup& group) const {
+    std::vector<CandidateLine> pairs;
+    for (const GroupItem& item : group) {
+        const CandidateLine pair{item.classIndex, item.lineIndex};
+        if (std::find(pairs.begin(), pairs.end(), pair) == pairs.end()) {
+            pairs.push_back(pair);
+        }
+    }
+    std::vector<CandidateLine> order;
+    if (pairs.size() == group.size()) {
+        // Each position takes the line whose course stands least often at that period number.
+        std::vector<bool> chosen(pairs.size(), false);
+        for (const GroupItem& item : group) {
+            int best = -1;
+            double fewest = 0;
+            for (std::size_t k = 0; k < pairs.size(); ++k) {
+                if (chosen[k]) {
+                    continue;
+                }
+                const classplaninfm* line =
+                    m_engine.planLineOf(pairs[k].classIndex, pairs[k].lineIndex);
+                const double n =
+                    line ? m_engine.countLessons(pairs[k].classIndex, line->course, 1,
+                                                 m_engine.week.daycount, item.position.period,
+                                                 item.position.period)
+                         : 0;
+                if (best < 0 || n < fewest) {
+                    best = static_cast<int>(k);
+                    fewest = n;
+                }
+            }
+            chosen[static_cast<std::size_t>(best)] = true;
+            order.push_back(pairs[static_cast<std::size_t>(best)]);
+        }
+    } else {
+        for (const GroupItem& item : group) {
+            order.push_back({item.classIndex, item.lineIndex});
+        }
+    }
+    // Every arrangement of the lines over the positions, starting with the preferred one; an
+    // arrangement that puts a line on an occupied cell is dropped.
+    std::vector<std::size_t> index(order.size());
+    std::iota(index.begin(), index.end(), 0);
+    if (pairs.size() != group.size()) {
+        // Repeated lines: arrangements of the multiset, each line as often as it occurs.
+        std::vector<std::size_t> ids;
+        for (const CandidateLine& line : order) {
+            ids.push_back(static_cast<std::size_t>(std::find(pairs.begin(), pairs.end(), line) -
+                                                   pairs.begin()));
+        }
+        index = ids;
+        order = pairs;
+    }
+    std::vector<PlacementGroup> groups;
+    std::size_t tried = 0;
+    std::vector<std::size_t> current = index;
+    do {
+        PlacementGroup arranged;
+        bool free = true;
+        for (std::size_t i = 0; i < group.size() && free; ++i) {
+            const CandidateLine& line = order[current[i]];
+            const classsheetinfm* cell = m_engine.cell(line.classIndex, group[i].position);
+            const classplaninfm* plan = m_engine.planLineOf(line.classIndex, line.lineIndex);
+            free = cell && (!cell->occupied() || (plan && plan->hasHalf));
+            arranged.push_back({line.classIndex, line.lineIndex, group[i].position});
+        }
+        if (free) {
+            groups.push_back(std::move(arranged));
+        }
+    } while (++tried < kMaxPermutations && std::next_permutation(current.begin(), current.end()));
+    return groups;
+}
+
+bool TeacherPlacement::tryLineSet(std::vector<CandidateLine> set, int day, int teacher,
+                                  DayPartKind part, const std::vector<int>& periods) {
+    // A merged class gets its lesson as a companion of the line that names it.
+    std::vector<CandidateLine> kept;
+    for (const CandidateLine& item : set) {
+        const std::string& name =
+            m_engine.classtable[static_cast<std::size_t>(item.classIndex)].name;
+        const bool companion = std::any_of(set.begin(), set.end(), [&](const CandidateLine& other) {
+            const classplaninfm* line = m_engine.planLineOf(other.classIndex, other.lineIndex);
+            return !(other == item) && line &&
+                   std::find(line->mergedClasses.begin(), line->mergedClasses.end(), name) !=
+                       line->mergedClasses.end();
+        });
+        if (!companion) {
+            kept.push_back(item);
+        }
+    }
+    const int n = static_cast<int>(kept.size());
+    const classplaninfm* firstLine =
+        kept.empty() ? nullptr : m_engine.planLineOf(kept[0].classIndex, kept[0].lineIndex);
+    const int orderTeacher =
+        firstLine && firstLine->teacherIndex >= 0 ? firstLine->teacherIndex : teacher;
+    for (const std::vector<int>& combination :
+         orderCombinations(periodCombinations(periods, n), day, orderTeacher, part)) {
+        PlacementGroup group;
+        for (int i = 0; i < n; ++i) {
+            group.push_back({kept[static_cast<std::size_t>(i)].classIndex,
+                             kept[static_cast<std::size_t>(i)].lineIndex,
+                             {day, combination[static_cast<std::size_t>(i)]}});
+        }
+        for (const PlacementGroup& arranged : reassign(group)) {
+            if (placeGroup(m_rules, withCompanions(m_engine, arranged), true)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+void TeacherPlacement::refreshRemaining(int teacher) {
+    const weekstructure& week = m_engine.week;
+    for (teacherrenke& a :
+         m_engine.teacherloadtable[static_cast<std::size_t>(teacher)].assignments) {
+        a.remaining = a.weekly - m_engine.countLessons(a.classIndex, a.course, 1, week.daycount,
+                                                       week.firstMorning(), week.lastAfternoon());
+    }
+}
+
+double TeacherPlacement::progressBefore(const CandidateLine& entry, int day) const {
+    const classplaninfm* line = m_engine.planLineOf(entry.classIndex, entry.lineIndex);
+    if (!line || line->weekly <= 0 || day <= 1) {
+        return 0;
+    }
+    const weekstructure& week = m_engine.week;
+    return m_engine.countLessons(entry.classIndex, line->course, 1, day - 1, week.firstMorning(),
+                                 week.lastAfternoon()) /
+           line->weekly;
+}
+
+std::vector<int> TeacherPlacement::dayOrder(int teacher, DayPartKind part) {
+    teacherrenkeinfm& load = m_engine.teacherloadtable[static_cast<std::size_t>(teacher)];
+    const int days = m_engine.week.daycount;
+    std::vector<int> order;
+    if (part == DayPartKind::Afternoon) {
+        order = load.afternoonDayList;
+        const double left = days - static_cast<double>(load.afternoonDayList.size());
+        if (left < load.morningDays) {
+            load.morningDays = left;
+        }
+        for (int d : load.openDayList) {
+            if (lessonsIn(teacher, d, DayPartKind::Afternoon) > 0) {
+                appendOnce(order, d);
+            }
+        }
+        if (load.morningDays > 0) {
+            for (std::size_t start : {std::size_t{0}, std::size_t{1}}) {
+                for (std::size_t i = start; i < load.openDayList.size(); i += 2) {
+                    const int d = load.openDayList[i];
+                    if (lessonsIn(teacher, d, DayPartKind::Morning) == 0) {
+                        appendOnce(order, d);
+                    }
+                }
+            }
+        } else {
+            for (int d : load.openDayList) {
+                appendOnce(order, d);
+            }
+        }
+        return order;
+    }
+    for (int d = 1; d <= days; ++d) {
+        if (lessonsIn(teacher, d, DayPartKind::Afternoon) <= 0) {
+            continue;
+        }
+        if (load.morningDays == -1) {
+            order.push_back(d);
+            continue;
+        }
+        const weekstructure& week = m_engine.week;
+        for (const teacherrenke& a : load.assignments) {
+            const classplaninfm* line = m_engine.planLineOf(a.classIndex, a.lineIndex);
+            if (!line || line->dayQuota.empty() || d > static_cast<int>(line->dayQuota.size())) {
+                continue;
+            }
+            const DayQuota& q = line->dayQuota[static_cast<std::size_t>(d - 1)];
+            if (q.periods > 0 &&
+                (q.dayPart == 1 ||
+                 (q.dayPart == -1 &&
+                  m_engine.countLessons(a.classIndex, a.course, d, d, week.firstAfternoon(),
+                                        week.lastAfternoon()) == 0))) {
+                order.push_back(d);
+            }
+        }
+    }
+    for (int d = 1; d <= days; ++d) {
+        if (lessonsIn(teacher, d, DayPartKind::Afternoon) <= 0) {
+            appendOnce(order, d);
+        }
+    }
+    return order;
+}
+
+void TeacherPlacement::teacherLessonPass(int teacher, DayPartKind part) {
+    const weekstructure& week = m_engine.week;
+    const teacherinfm& info = m_engine.teachertable[static_cast<std::size_t>(teacher)];
+    teacherrenkeinfm& load = m_engine.teacherloadtable[static_cast<std::size_t>(teacher)];
+    const bool afternoon = part == DayPartKind::Afternoon;
+    if (afternoon && info.morningDays == week.daycount) {
+        return;
+    }
+    const std::vector<int> days = dayOrder(teacher, part);
+    const bool main = isMainTeacher(teacher);
+    const double perDay = week.daycount > 0 ? roundEven(load.total / week.daycount) : 0;
+    int afternoonDays = 0;
+    for (int d : days) {
+        refreshRemaining(teacher);
+        const int spread = info.concentrateDays >= 1 ? info.concentrateDays : week.daycount;
+        int n = spread > 0 ? static_cast<int>(std::ceil(load.total / spread)) : 0;
+        DayCandidates candidates = candidateLines(teacher, part, d);
+        if (candidates.must.empty() && candidates.optional.empty()) {
+            continue;
+        }
+        const int k = static_cast<int>(candidates.periods.size());
+        if (k < n) {
+            if (afternoon && k < perDay && main) {
+                continue;
+            }
+            n = k;
+        }
+        if (d > 1) {
+            for (auto* list : {&candidates.must, &candidates.optional}) {
+                std::stable_sort(list->begin(), list->end(), [&](const auto& a, const auto& b) {
+                    return progressBefore(a, d) < progressBefore(b, d);
+                });
+            }
+        }
+        const bool designated = contains(load.afternoonDayList, d);
+        for (;;) {
+            if (n < 1) {
+                break;
+            }
+            int size = n;
+            bool placed = false;
+            for (const auto& set : lineSets(candidates.must, candidates.optional, size)) {
+                if (tryLineSet(set, d, teacher, part, candidates.periods)) {
+                    placed = true;
+                    break;
+                }
+            }
+            n = size;
+            if (placed) {
+                break;
+            }
+            if (!afternoon) {
+                if (n < 2) {
+                    break;
+                }
+                --n;
+            } else if (designated) {
+                if (n <= 1) {
+                    break;
+                }
+                --n;
+            } else if (main) {
+                if (n <= perDay) {
+                    break;
+                }
+                --n;
+            } else {
+                --n;
+            }
+        }
+        if (afternoon && lessonsIn(teacher, d, DayPartKind::Afternoon) > 0) {
+            ++afternoonDays;
+            if (afternoonDays >= week.daycount - load.morningDays) {
+                break;
+            }
+        }
+    }
+}
+
+} // namespace tabwright::engine
