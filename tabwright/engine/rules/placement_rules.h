@@ -83,6 +83,9 @@ public:
     bool concentratedDays(int c, int l, common::Position p, std::string& message);
     bool morningOrAfternoonOnly(int c, int l, common::Position p, std::string& message);
     bool hourAllocation(int c, int l, common::Position p, std::string& message);
+    // Whether the line's teacher already teaches in the other day part of the day, whatever its
+    // setting (the text of rule 12 in the message).
+    bool morningAfternoonClash(int c, int l, common::Position p, std::string& message) const;
     bool blockShape(int c, int l, common::Position p, std::string& message);
     bool classBlocked(int c, int l, common::Position p, std::string& message);
     bool selfStudyQuota(int c, int l, common::Position p, std::string& message);

@@ -286,19 +286,25 @@ bool PlacementRules::concentratedDays(int c, int l, Position p, std::string&) {
 
 bool PlacementRules::morningOrAfternoonOnly(int c, int l, Position p, std::string& message) {
     const classplaninfm* plan = line(c, l);
-    if (!plan || plan->teacherIndex < 0) {
+    if (!plan || plan->teacherIndex < 0 ||
+        m_engine.teachertable[static_cast<std::size_t>(plan->teacherIndex)].ampmSplit != 2) {
         return true;
+    }
+    return !morningAfternoonClash(c, l, p, message);
+}
+
+bool PlacementRules::morningAfternoonClash(int c, int l, Position p, std::string& message) const {
+    const classplaninfm* plan = m_engine.planLineOf(c, l);
+    if (!plan || plan->teacherIndex < 0) {
+        return false;
     }
     const teacherinfm& teacher =
         m_engine.teachertable[static_cast<std::size_t>(plan->teacherIndex)];
-    if (teacher.ampmSplit != 2) {
-        return true;
-    }
     const weekstructure& week = m_engine.week;
     const bool afternoon = week.isAfternoon(p.period);
     const bool morning = week.isMorning(p.period);
     if (!afternoon && !morning) {
-        return true;
+        return false;
     }
     const int first = afternoon ? week.firstMorning() : week.firstAfternoon();
     const int last = afternoon ? week.lastMorning() : week.lastAfternoon();
@@ -313,11 +319,11 @@ bool PlacementRules::morningOrAfternoonOnly(int c, int l, Position p, std::strin
                           ">班 该天" + (afternoon ? "上午" : "下午") +
                           "安排了课程，根据教师特征设置：不能" + "\r" +
                           "在某天上午或下午同时安排课程，该天教师下午不能再安排课程";
-                return false;
+                return true;
             }
         }
     }
-    return true;
+    return false;
 }
 
 } // namespace tabwright::engine

@@ -1,0 +1,53 @@
+#pragma once
+
+// Rules for moving and exchanging lessons by hand: which positions a lesson may go to, the
+// notices worth seeing even when a move is allowed, and merged-class lessons moving together.
+// The adjustment switches ("课程互换设置") come from the document.
+
+#include "common/user_dialogs.h"
+#include "tabwright/document/condition_document.h"
+#include "tabwright/document/sections/exchange_record.h"
+#include "tabwright/engine/rules/placement_rules.h"
+
+#include <string>
+#include <vector>
+
+namespace tabwright::engine {
+
+// The switches stored in the document, or their defaults.
+document::ExchangeRecord adjustmentSwitches(const document::ConditionDocument& document);
+
+// An exchange keeps early self-study, regular and evening periods apart.
+bool dayPartsCompatible(const weekstructure& week, common::Position a, common::Position b,
+                        std::string& message);
+
+class ManualMoves {
+public:
+    ManualMoves(PlacementRules& rules, const document::ConditionDocument& document);
+
+    // May line l of class c go to the target? The message holds the refusal, or the notices of
+    // an allowed move (lines joined by "\r").
+    bool moveCheck(int c, int l, common::Position target, std::string& message);
+
+    // Puts the lesson of a merged line into every merged class at the position (status placed).
+    // On a refusal every move is undone. Each move is recorded as class "|" position "|".
+    bool mergedClassMove(int c, int l, common::Position position, std::string& message,
+                         std::vector<std::string>& records);
+
+    // The positions of the same day-part kind to which the lesson at the selected position may
+    // go, in exchange for whatever is there. A second half without a half-period line is offered
+    // for clearing first.
+    std::vector<std::string> targets(const std::string& className, common::Position selected,
+                                     common::UserDialogs& dialogs);
+
+    const document::ExchangeRecord& switches() const { return m_switches; }
+
+private:
+    bool syncCourseFits(int c, int l, common::Position position);
+
+    PlacementRules& m_rules;
+    Engine& m_engine;
+    document::ExchangeRecord m_switches;
+};
+
+} // namespace tabwright::engine
