@@ -112,21 +112,29 @@ int main(int argc, char** argv) {
     common::NonInteractiveDialogs dialogs;
     common::SilentProgress progress;
     bool ok = true;
+    double openTotal = 0;
+    // Opening initialises the engine and loads every cell.
     const double openInitSave = millisecondsPerRun(repetitions, [&] {
         tabwright::shell::Session session(dialogs, progress, folder / "path.ini");
-        ok = ok && session.openFile(file) == tabwright::shell::OpenOutcome::Opened;
-        ok = ok && session.initialiseEngine().ok;
+        const auto start = Clock::now();
+        ok = ok && session.openFile(file) == tabwright::shell::OpenOutcome::Opened &&
+             session.engine().initialised;
+        openTotal += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
         session.setModified(true);
         ok = ok && session.save();
     });
-    if (!std::getenv("KEEP")) fs::remove_all(folder);
+    const double open = openTotal / repetitions;
+    if (!std::getenv("KEEP"))
+        fs::remove_all(folder);
     if (!ok) {
         std::fprintf(stderr, "open, initialise or save failed\n");
         return 1;
     }
     std::printf("school: 60 classes, %zu lines, %zu bytes\n", lines, bytes);
-    std::printf("plain read:               %8.3f ms\n", plainRead);
-    std::printf("open + initialise + save: %8.3f ms\n", openInitSave);
-    std::printf("ratio to plain read:      %8.1f\n", openInitSave / plainRead);
+    std::printf("plain read:                   %8.3f ms\n", plainRead);
+    std::printf("open + initialise:            %8.3f ms  (ratio %.1f)\n", open, open / plainRead);
+    std::printf("save (verified, with fsync):  %8.3f ms\n", openInitSave - open);
+    std::printf("open + initialise + save:     %8.3f ms  (ratio %.1f)\n", openInitSave,
+                openInitSave / plainRead);
     return 0;
 }

@@ -103,8 +103,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 tabwright::engine::loadTimetableBlock(engine, *read.content->timetableLines);
             }
             (void)tabwright::engine::timetableBlockLines(engine);
-            // A second initialisation carries the timetable over.
-            (void)tabwright::engine::initialise(engine, document, dialogs);
+            // Initialising again carries the timetable over; with the first class gone and a
+            // shorter week it is re-shaped and the vanished class's timetable is offered away.
+            ConditionDocument changed = document;
+            const Marker classes = singletonSection(section::className);
+            if (const auto range = changed.sectionRange(classes);
+                range && range->last > range->first + 1) {
+                changed.deleteRange(range->first + 1, range->first + 1);
+            }
+            changed.replaceSection(singletonSection(section::week), {"4|0|3|2|1|"});
+            (void)tabwright::engine::initialise(engine, changed, dialogs);
+            (void)tabwright::engine::timetableBlockLines(engine);
         }
         (void)tabwright::engine::teacherAssignmentList(document);
     }

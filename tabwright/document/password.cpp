@@ -1,5 +1,6 @@
 #include "tabwright/document/password.h"
 
+#include <cstdio>
 #include <sodium.h>
 #include <stdexcept>
 
@@ -52,6 +53,25 @@ std::string hashPassword(std::string_view password) {
     return std::string(kHashTag) + hashed;
 }
 
+namespace {
+
+// A stored hash names its own cost. One from a crafted file could ask for gigabytes or hours, so
+// hashes costing more than the ones written here are refused unchecked.
+bool acceptableCost(const std::string& hash) {
+    const std::size_t at = hash.find("$m=");
+    unsigned long long memory = 0;
+    unsigned long long passes = 0;
+    unsigned long long lanes = 0;
+    if (at == std::string::npos ||
+        std::sscanf(hash.c_str() + at, "$m=%llu,t=%llu,p=%llu", &memory, &passes, &lanes) != 3) {
+        return false;
+    }
+    return memory * 1024 <= crypto_pwhash_MEMLIMIT_MODERATE &&
+           passes <= crypto_pwhash_OPSLIMIT_MODERATE && lanes <= 4;
+}
+
+} // namespace
+
 bool isHashedPassword(std::string_view line) { return line.substr(0, kHashTag.size()) == kHashTag; }
 
 bool hasPasswordSection(const ConditionDocument& document) {
@@ -70,7 +90,8 @@ bool checkPassword(const ConditionDocument& document, std::string_view typed) {
     if (isHashedPassword(*stored)) {
         ensureSodium();
         const std::string hash = stored->substr(kHashTag.size());
-        return crypto_pwhash_str_verify(hash.c_str(), typed.data(), typed.size()) == 0;
+        return acceptableCost(hash) &&
+               crypto_pwhash_str_verify(hash.c_str(), typed.data(), typed.size()) == 0;
     }
     return sameText(*stored, typed);
 }

@@ -99,7 +99,7 @@ ApplyResult applyClassRestrictions(Engine& engine, const ConditionDocument& docu
             classsheetinfm* cell = engine.cell(c, p);
             const int lineIndex = engine.planLine(c, item.value);
             const classplaninfm* line = engine.planLineOf(c, lineIndex);
-            if (!cell || !line || cell->status == cellstatus::blocked) {
+            if (!cell || !line || line->courseIndex < 0 || cell->status == cellstatus::blocked) {
                 continue;
             }
             if (line->hasHalf) {

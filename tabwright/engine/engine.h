@@ -30,6 +30,9 @@ public:
     std::vector<classschedule> timetablesnapshot;
     // Whether the tables were built by an initialisation since the last reset.
     bool initialised = false;
+    // A timetable block read from a file whose conditions could not load it: written back
+    // unchanged until an initialisation succeeds and loads it.
+    std::optional<std::vector<std::string>> pendingTimetable;
 
     // Empties every table and the timetable and resets the week to its defaults.
     void reset();

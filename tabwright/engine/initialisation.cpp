@@ -7,6 +7,7 @@
 #include "tabwright/document/sections/student_records.h"
 #include "tabwright/document/sections/teaching_group_record.h"
 #include "tabwright/document/sections/values.h"
+#include "tabwright/engine/timetable_block.h"
 
 #include <algorithm>
 #include <cmath>
@@ -70,6 +71,11 @@ public:
         readHourAllocation();
         deriveTeacherValues();
         m_engine.initialised = true;
+        if (m_engine.pendingTimetable && !m_engine.timetable.empty()) {
+            loadTimetableBlock(m_engine, *m_engine.pendingTimetable);
+            m_engine.pendingTimetable.reset();
+            m_engine.takeSnapshot();
+        }
         return finish(true);
     }
 
@@ -115,16 +121,23 @@ private:
         if (week.periodcount() < 1) {
             return fail(kBadWeek);
         }
+        // The grids take the new shape at once, so that a later failing step never leaves a
+        // timetable whose staging row reads as a day of the new week.
+        if (!(week == m_engine.week)) {
+            for (classschedule& schedule : m_engine.timetable) {
+                schedule = reshapeSchedule(schedule, week.daycount, week.periodcount());
+            }
+        }
         m_engine.week = week;
         return true;
     }
 
     bool readCourses() {
-        if (m_document.findLine(singletonSection(section::course).begin) < 0) {
+        if (!m_sections.hasSection(singletonSection(section::course))) {
             return fail(kNoCourses);
         }
         m_engine.coursetable.clear();
-        for (const std::string& line : m_document.sectionLines(singletonSection(section::course))) {
+        for (const std::string& line : m_sections.sectionLines(singletonSection(section::course))) {
             const Fields f(line);
             courseinfm course;
             if (f.count() >= 7) {
@@ -149,14 +162,17 @@ private:
     }
 
     bool readTeachers() {
-        if (m_document.findLine(singletonSection(section::teacher).begin) < 0) {
+        if (!m_sections.hasSection(singletonSection(section::teacher))) {
             return fail(kNoTeachers);
         }
-        const std::vector<std::string> groups =
-            m_document.sectionLines(singletonSection(section::teachingGroup));
+        std::vector<TeachingGroupRecord> groups;
+        for (const std::string& line :
+             m_sections.sectionLines(singletonSection(section::teachingGroup))) {
+            groups.push_back(TeachingGroupRecord::parse(line));
+        }
         m_engine.teachertable.clear();
         for (const std::string& line :
-             m_document.sectionLines(singletonSection(section::teacher))) {
+             m_sections.sectionLines(singletonSection(section::teacher))) {
             const Fields f(line);
             const int fields = f.count();
             teacherinfm t;
@@ -169,8 +185,7 @@ private:
             t.priority = f(7) == values::scheduleFirst;
             t.limits = sectionOf(m_sections, prefix::teacherLimit, t.name);
             // Membership compares whole names: a teacher named 李 is no member of "王明,李华,".
-            for (const std::string& groupLine : groups) {
-                const TeachingGroupRecord group = TeachingGroupRecord::parse(groupLine);
+            for (const TeachingGroupRecord& group : groups) {
                 if (group.hasMember(t.name)) {
                     const auto limits =
                         sectionOf(m_sections, prefix::teachingGroupLimit, group.name());
@@ -230,11 +245,11 @@ private:
     }
 
     void readVenues() {
-        if (m_document.findLine(singletonSection(section::venue).begin) < 0) {
+        if (!m_sections.hasSection(singletonSection(section::venue))) {
             return; // the venue table keeps what it had
         }
         m_engine.groundtable.clear();
-        for (const std::string& line : m_document.sectionLines(singletonSection(section::venue))) {
+        for (const std::string& line : m_sections.sectionLines(singletonSection(section::venue))) {
             const Fields f(line);
             groundinfm venue;
             venue.name = f(1);
@@ -246,7 +261,7 @@ private:
     }
 
     bool readClasses() {
-        if (m_document.findLine(singletonSection(section::className).begin) < 0) {
+        if (!m_sections.hasSection(singletonSection(section::className))) {
             return fail(kNoClasses);
         }
         std::vector<classschedule> previous = std::move(m_engine.timetable);
@@ -254,7 +269,7 @@ private:
         m_engine.timetable.clear();
         const weekstructure& week = m_engine.week;
         for (const std::string& line :
-             m_document.sectionLines(singletonSection(section::className))) {
+             m_sections.sectionLines(singletonSection(section::className))) {
             const Fields f(line);
             classinfm c;
             c.name = f(1);
@@ -318,7 +333,7 @@ private:
     void readStudentGroups() {
         m_engine.studentzhutable.clear();
         std::vector<std::vector<std::string>> members;
-        for (const std::string& line : m_document.sectionLines(studentGroupSection())) {
+        for (const std::string& line : m_sections.sectionLines(studentGroupSection())) {
             // Both shapes of group line are read by their record, so a group pasted from the
             // table takes its members from the member column, not from its teacher.
             const StudentGroupRecord group = StudentGroupRecord::parse(line);
@@ -510,7 +525,7 @@ private:
     void readSettings() {
         schedulersettings s;
         const std::vector<std::string> lines =
-            m_document.sectionLines(singletonSection(section::settings));
+            m_sections.sectionLines(singletonSection(section::settings));
         if (lines.empty()) {
             m_engine.settings = s;
             return;
@@ -561,7 +576,9 @@ private:
     }
 
     // Every plan line is an assignment of its teacher and of each member of its teacher group,
-    // listed per teacher in class order and line order. A teacher named twice is the first one.
+    // listed per teacher in class order and line order. A teacher named twice is the first one;
+    // a teacher who is also in the line's own teacher group is assigned the line once. Indexes are
+    // checked, so this step cannot fail.
     void buildTeacherLoads() {
         auto& loads = m_engine.teacherloadtable;
         loads.clear();
@@ -610,7 +627,7 @@ private:
 
     void readHourAllocation() {
         for (const std::string& groupLine :
-             m_document.sectionLines(singletonSection(section::hourGroup))) {
+             m_sections.sectionLines(singletonSection(section::hourGroup))) {
             const std::string group = field(groupLine, kBar, 1);
             const std::vector<std::string> classes = common::split(field(groupLine, kBar, 2), ',');
             for (const std::string& line : sectionOf(m_sections, prefix::hourAllocation, group)) {

@@ -44,7 +44,8 @@ std::vector<std::string> timetableBlockLines(const Engine& engine) {
     return lines;
 }
 
-void loadTimetableBlock(Engine& engine, const std::vector<std::string>& blockLines) {
+void loadTimetableBlock(Engine& engine, const std::vector<std::string>& blockLines,
+                        const std::function<void(std::size_t, std::size_t)>& progress) {
     const ConditionDocument lines(blockLines);
     const SectionIndex block(lines);
     for (std::size_t c = 0; c < engine.timetable.size(); ++c) {
@@ -75,6 +76,9 @@ void loadTimetableBlock(Engine& engine, const std::vector<std::string>& blockLin
             cell->secondVenue = full ? line.text(CellLine::SecondVenue) : std::string();
             cell->studentGroup = full ? line.text(CellLine::StudentGroup) : std::string();
             cell->normaliseHalves();
+        }
+        if (progress) {
+            progress(c + 1, engine.timetable.size());
         }
     }
 }

@@ -5,6 +5,7 @@
 
 #include "tabwright/engine/engine.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,7 +17,9 @@ std::vector<std::string> timetableBlockLines(const Engine& engine);
 
 // Loads each class's cells from the block. Lines naming a day or period outside the week, a
 // status that is no cell status, or no readable position are skipped.
-void loadTimetableBlock(Engine& engine, const std::vector<std::string>& blockLines);
+// Reports classes done of the total.
+void loadTimetableBlock(Engine& engine, const std::vector<std::string>& blockLines,
+                        const std::function<void(std::size_t, std::size_t)>& progress = {});
 
 // Whether any class has an occupied cell.
 bool hasLessons(const Engine& engine);

@@ -69,12 +69,7 @@ void Session::rememberFolder(const fs::path& file) {
 }
 
 engine::InitResult Session::initialiseEngine() {
-    engine::InitResult result = engine::initialise(m_engine, m_document, m_dialogs);
-    if (result.ok && m_pendingTimetable && !m_engine.timetable.empty()) {
-        engine::loadTimetableBlock(m_engine, *m_pendingTimetable);
-        m_pendingTimetable.reset();
-    }
-    return result;
+    return engine::initialise(m_engine, m_document, m_dialogs);
 }
 
 void Session::refresh() {
@@ -86,8 +81,8 @@ void Session::refresh() {
 }
 
 std::optional<std::vector<std::string>> Session::timetableToWrite() const {
-    if (m_pendingTimetable) {
-        return m_pendingTimetable;
+    if (m_engine.pendingTimetable) {
+        return m_engine.pendingTimetable;
     }
     if (!m_engine.timetable.empty()) {
         return engine::timetableBlockLines(m_engine);
@@ -158,21 +153,33 @@ std::optional<TzContent> Session::readFile(const fs::path& file, bool showProgre
     return std::move(read.content);
 }
 
-void Session::loadTimetable(const std::optional<std::vector<std::string>>& block) {
+void Session::loadTimetable(const std::optional<std::vector<std::string>>& block,
+                            bool showProgress) {
     m_engine.timetable.clear();
     m_engine.classtable.clear();
     m_engine.initialised = false;
-    m_pendingTimetable.reset();
+    m_engine.pendingTimetable.reset();
     if (!block || block->empty()) {
         return;
     }
-    // Cells wait for conditions that can place them: the block is written back unchanged
-    // until an initialisation succeeds.
-    m_pendingTimetable = block;
     const engine::InitResult result = initialiseEngine();
-    if (!result.ok && !result.message.empty()) {
-        m_dialogs.message(MessageKind::Warning, result.message);
+    if (!result.ok) {
+        // The cells wait for conditions that can place them: the block is written back
+        // unchanged until an initialisation succeeds and loads it.
+        m_engine.pendingTimetable = block;
+        if (!result.message.empty()) {
+            m_dialogs.message(MessageKind::Warning, result.message);
+        }
+        return;
     }
+    int shown = 45;
+    engine::loadTimetableBlock(m_engine, *block, [&](std::size_t done, std::size_t total) {
+        const int value = 45 + static_cast<int>(30 * done / std::max<std::size_t>(total, 1));
+        if (showProgress && value != shown) {
+            shown = value;
+            m_progress.setValue(value);
+        }
+    });
 }
 
 bool Session::newTimetable() {
@@ -182,7 +189,6 @@ bool Session::newTimetable() {
     m_modified = false;
     m_document.clear();
     m_currentFile.reset();
-    m_pendingTimetable.reset();
     m_engine.reset();
     refresh();
     return true;
@@ -221,7 +227,7 @@ OpenOutcome Session::openFile(const fs::path& file) {
     m_currentFile = file;
     m_document = std::move(incoming);
     m_progress.setValue(45);
-    loadTimetable(content->timetableLines);
+    loadTimetable(content->timetableLines, true);
     m_engine.takeSnapshot();
     m_progress.setValue(75);
     refresh();
@@ -231,6 +237,8 @@ OpenOutcome Session::openFile(const fs::path& file) {
 }
 
 bool Session::save() {
+    // A first save that fails leaves the document without a current file, as it was.
+    const std::optional<fs::path> before = m_currentFile;
     if (!m_currentFile) {
         const std::optional<std::string> chosen =
             m_dialogs.chooseFile({common::FileMode::Save, "请输入课表名称", std::string(kTzFilter),
@@ -267,6 +275,7 @@ bool Session::save() {
                                                   "入权限，现在请插入U盘把课表保存到U盘");
             backup();
         }
+        m_currentFile = before;
         return false;
     }
     m_modified = false;
@@ -314,7 +323,7 @@ bool Session::restore(int n) {
     }
     m_modified = true;
     m_document = ConditionDocument(std::move(content->conditionLines));
-    loadTimetable(content->timetableLines);
+    loadTimetable(content->timetableLines, false);
     refresh();
     return true;
 }

@@ -94,7 +94,7 @@ private:
     std::optional<document::TzContent> readFile(const std::filesystem::path& file,
                                                 bool showProgress);
     // Loads a timetable block into the engine after the document changed.
-    void loadTimetable(const std::optional<std::vector<std::string>>& block);
+    void loadTimetable(const std::optional<std::vector<std::string>>& block, bool showProgress);
     void refresh();
     void rememberFolder(const std::filesystem::path& file);
 
@@ -105,7 +105,6 @@ private:
     engine::Engine m_engine;
     std::optional<std::filesystem::path> m_currentFile;
     bool m_modified = false;
-    std::optional<std::vector<std::string>> m_pendingTimetable;
     std::function<void()> m_refresh;
     std::function<std::tm()> m_clock;
     FileWriter m_writer;

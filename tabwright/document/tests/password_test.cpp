@@ -63,3 +63,14 @@ TEST(Password, ClearTextFromOlderFilesAndDamagedSections) {
     EXPECT_TRUE(changePassword(damaged, "", "", "").close);
     EXPECT_TRUE(damaged.empty());
 }
+
+TEST(Password, HashesAskingForTooMuchAreRefusedUnchecked) {
+    // A crafted file naming a hash that would take gigabytes of memory to check.
+    ConditionDocument crafted({"password_begin",
+                               "hash:$argon2id$v=19$m=4194304,t=100,p=1$c2FsdHNhbHRzYWx0c2FsdA$"
+                               "aGFzaGhhc2hoYXNoaGFzaGhhc2hoYXNoaGFzaGhhc2g",
+                               "password_end"});
+    EXPECT_FALSE(checkPassword(crafted, "anything"));
+    ConditionDocument garbled({"password_begin", "hash:nonsense", "password_end"});
+    EXPECT_FALSE(checkPassword(garbled, "nonsense"));
+}

@@ -94,14 +94,20 @@ TEST(Initialisation, MissingSectionsFailWithTheirMessages) {
 }
 
 TEST(Initialisation, BadWeeksFail) {
-    for (const Lines& week : {Lines{"5|1|4|3|0|", "x"}, Lines{"5|1|四|3|0|"}, Lines{"8|0|4|3|0|"},
-                              Lines{"5|0|0|0|0|"}, Lines{"5|1|4|3|"}, Lines{"5|-1|4|3|0|"}}) {
+    const std::string noWeek = "没有输入周课时特征，不能完成排课!";
+    const std::string badWeek = "周课时特征初始化错误！将不能正常排课！\r请重新输入排课条件！";
+    const std::pair<Lines, std::string> cases[] = {
+        {{"5|1|4|3|0|", "x"}, noWeek}, {{"5|1|四|3|0|"}, badWeek}, {{"8|0|4|3|0|"}, badWeek},
+        {{"5|0|0|0|0|"}, badWeek},     {{"5|1|4|3|"}, badWeek},    {{"5|-1|4|3|0|"}, badWeek},
+    };
+    for (const auto& [week, message] : cases) {
         School school;
         school.week = week;
         Engine engine;
         ScriptedDialogs dialogs;
         const InitResult result = init(engine, school, dialogs);
         EXPECT_FALSE(result.ok) << week.front();
+        EXPECT_EQ(result.message, message) << week.front();
         EXPECT_EQ(engine.week, weekstructure{}) << week.front(); // nothing half-read
     }
     School school;
@@ -221,6 +227,50 @@ TEST(Initialisation, ReadsPlanLinesOfBothLayouts) {
     EXPECT_TRUE(old.mainSubject);
     // Merged classes hold for both classes.
     EXPECT_EQ(old.mergedClasses, Lines{"初一1班"});
+}
+
+TEST(Initialisation, ReadsTheOlderPlanLayout) {
+    School school;
+    // 11 fields: count, length, morning, merged, sync, early, evening after the first four.
+    school.plans = {{"初一1班", {"数学|李四|6节|机房|2次连课|1节|4节|初一2班,|语文|1节|2节|"}},
+                    {"初一2班", {"数学|李四|6节||不连课||自动|不是合班课|无同步课|0节|0节|"}}};
+    Engine e;
+    ScriptedDialogs dialogs;
+    ASSERT_TRUE(init(e, school, dialogs).ok);
+    const classplaninfm& old = e.classplantable[0].lines[0];
+    EXPECT_EQ(old.linkType, 0);
+    EXPECT_EQ(old.linkCount, 2);
+    EXPECT_EQ(old.linkLength, 1); // no raise to two in the older layout
+    EXPECT_EQ(old.morningCount, 4);
+    EXPECT_EQ(old.mergedClasses, Lines{"初一2班"});
+    EXPECT_EQ(old.syncCourse, "语文");
+    EXPECT_EQ(old.earlyWeekly, 1);
+    EXPECT_EQ(old.eveningWeekly, 2);
+    EXPECT_EQ(old.spacingDays, -1);
+    EXPECT_TRUE(old.mainSubject); // from the course
+    EXPECT_EQ(e.classplantable[1].lines[0].linkCount, 0);
+}
+
+TEST(Initialisation, AKeptTimetableLoadsOnTheFirstSuccessAndAFailedWeekKeepsGridsInShape) {
+    School school;
+    Engine e;
+    ScriptedDialogs dialogs;
+    ASSERT_TRUE(init(e, school, dialogs).ok);
+    e.putLine(0, 0, {6, 2}); // set aside in the staging row
+    // A sixth day, and the course section gone: the week is read, then the courses fail.
+    School broken = school;
+    broken.week = {"6|1|4|3|0|"};
+    broken.courses.clear();
+    EXPECT_FALSE(init(e, broken, dialogs).ok);
+    ASSERT_EQ(e.timetable[0].cells.size(), 7u);
+    EXPECT_TRUE(e.cell(0, {7, 2})->occupied()); // still the staging row, not Saturday
+    EXPECT_FALSE(e.cell(0, {6, 2})->occupied());
+
+    e.pendingTimetable = Lines{"sheet@初一1班_begin", "2.2|4|数学|李四||", "sheet@初一1班_end"};
+    ASSERT_TRUE(init(e, school, dialogs).ok);
+    EXPECT_FALSE(e.pendingTimetable);
+    EXPECT_EQ(e.cell(0, {2, 2})->course, "数学");
+    EXPECT_EQ(e.timetablesnapshot, e.timetable);
 }
 
 TEST(Initialisation, DerivedDoubleLessons) {
@@ -476,6 +526,17 @@ TEST(ClassRestrictions, BlocksAndPreScheduledLessons) {
     EXPECT_EQ(e.cell(0, {1, 2})->status, cellstatus::blocked);
     EXPECT_FALSE(e.cell(0, {1, 4})->occupied());
     EXPECT_FALSE(e.cell(0, {3, 1})->occupied());
+}
+
+TEST(ClassRestrictions, UnknownCoursesAreNotPreScheduled) {
+    School school;
+    school.plans["初一1班"].push_back("地理|张三|2节|");
+    school.extra = section("classyupai@初一1班", {"地理:1.2|"});
+    Engine e;
+    ScriptedDialogs dialogs;
+    ASSERT_TRUE(init(e, school, dialogs).ok);
+    EXPECT_TRUE(applyClassRestrictions(e, school.build(), {0}, 1, 8, true).ok);
+    EXPECT_FALSE(e.cell(0, {1, 2})->occupied());
 }
 
 TEST(ClassRestrictions, WholeLessonsReplaceOnlyWithOverwrite) {

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 
 namespace fs = std::filesystem;
 using namespace tabwright::shell;
@@ -399,4 +401,134 @@ TEST_F(SessionTest, EmergencyNamesAndSettingsFolder) {
               m_folder / "课表紧急备份202601020304.tz");
     EXPECT_EQ(defaultSettingsFile(m_folder), m_folder / "path.ini");
     EXPECT_EQ(m_session.startFolder(), fs::path(std::getenv("HOME")));
+}
+
+TEST_F(SessionTest, OpenDialogAndProgress) {
+    const fs::path file = writeSchool("school.tz", schoolLines(), kBlock);
+    m_dialogs.queueFile(std::nullopt);
+    EXPECT_EQ(m_session.open(), OpenOutcome::Cancelled);
+    EXPECT_EQ(m_dialogs.fileRequests().back().title, "请选择要打开的课表文件");
+    EXPECT_EQ(m_dialogs.fileRequests().back().mode, common::FileMode::Open);
+    m_dialogs.queueFile((m_folder / "missing.tz").string());
+    EXPECT_EQ(m_session.open(), OpenOutcome::Cancelled);
+    EXPECT_TRUE(m_progress.events().empty());
+
+    m_dialogs.queueFile(file.string());
+    ASSERT_EQ(m_session.open(), OpenOutcome::Opened);
+    // Decoding up to 35, then 45, a step per class up to 75, and 100.
+    const std::vector<int> values = m_progress.values();
+    EXPECT_EQ(values.front(), 0);
+    const std::vector<int> loading{35, 45, 60, 75};
+    EXPECT_NE(std::search(values.begin(), values.end(), loading.begin(), loading.end()),
+              values.end());
+    EXPECT_EQ(values.back(), 100);
+    EXPECT_TRUE(std::is_sorted(values.begin(), values.end()));
+}
+
+TEST_F(SessionTest, BackupWritesACopyAndChangesNothingElse) {
+    const fs::path file = writeSchool("school.tz", schoolLines(), kBlock);
+    ASSERT_EQ(m_session.openFile(file), OpenOutcome::Opened);
+    m_session.setModified(true);
+    m_dialogs.queueFile((m_folder / "copy").string());
+    ASSERT_TRUE(m_session.backup());
+    EXPECT_EQ(*m_session.currentFile(), file);
+    EXPECT_TRUE(m_session.modified());
+    EXPECT_EQ(m_session.caption(), "Ordinel排课软件 V2018.88 增强版[school.tz]");
+    EXPECT_FALSE(fs::exists(m_folder / "settings" / "path.ini"));
+    // The copy keeps the adjustment record, which only a save drops.
+    EXPECT_EQ(readBack(m_folder / "copy.tz").conditionLines, schoolLines());
+    const std::vector<int> values = m_progress.values();
+    ASSERT_GE(values.size(), 3u);
+    EXPECT_EQ(std::vector<int>(values.end() - 3, values.end()), (std::vector<int>{0, 10, 100}));
+    EXPECT_EQ(m_progress.events().rbegin()[4].text, "课表备份进度");
+}
+
+TEST_F(SessionTest, AFirstSaveThatFailsLeavesNoCurrentFile) {
+    m_session.document() = ConditionDocument(schoolLines());
+    m_session.setModified(true);
+    m_session.setFileWriter([](const fs::path&, std::string_view) {
+        return common::FileResult{false, "x"};
+    });
+    m_dialogs.queueFile((m_folder / "new.tz").string());
+    m_dialogs.queueFile(std::nullopt); // the copy offered after the emergency backup failed too
+    EXPECT_FALSE(m_session.save());
+    EXPECT_FALSE(m_session.currentFile());
+    EXPECT_EQ(m_session.caption(), "Ordinel排课软件 V2018.88 增强版");
+}
+
+TEST_F(SessionTest, AReadOnlyFolderKeepsTheOldFile) {
+    const fs::path folder = m_folder / "readonly";
+    fs::create_directories(folder);
+    const fs::path file = folder / "school.tz";
+    ASSERT_TRUE(writeTzFile(file, {schoolLines(), kBlock}).ok);
+    ASSERT_EQ(m_session.openFile(file), OpenOutcome::Opened);
+    std::string error;
+    const std::string before = *common::readWholeFile(file, error);
+    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+    if (std::ofstream(folder / "probe").good()) {
+        fs::permissions(folder, fs::perms::owner_all);
+        GTEST_SKIP() << "running with rights that ignore folder permissions";
+    }
+    m_session.setModified(true);
+    m_dialogs.queueFile(std::nullopt);
+    EXPECT_FALSE(m_session.save());
+    fs::permissions(folder, fs::perms::owner_all);
+    EXPECT_TRUE(m_session.modified());
+    EXPECT_EQ(*common::readWholeFile(file, error), before);
+    EXPECT_NE(m_dialogs.shownTexts().back().find("保存失败"), std::string::npos);
+}
+
+TEST_F(SessionTest, ImportingClassesAndPlansTogetherBringsThePlansOfTheImportedClasses) {
+    m_session.document() = ConditionDocument({"classname_begin", "旧班|", "classname_end"});
+    const fs::path source = writeSchool("source.tz", schoolLines());
+    m_dialogs.queueFile(source.string());
+    m_dialogs.queueChoice({"班级名称及特征", "班级教学计划"});
+    ASSERT_TRUE(m_session.importConditions());
+    EXPECT_EQ(m_dialogs.fileRequests().back().title, "请选择要导入排课条件的课表文件");
+    const ConditionDocument& doc = m_session.document();
+    EXPECT_EQ(doc.sectionLines(singletonSection(section::className)),
+              (Lines{"初一1班|", "初一2班|"}));
+    EXPECT_EQ(doc.sectionLines(entitySection(prefix::classPlan, "初一1班")).size(), 2u);
+    EXPECT_EQ(doc.sectionLines(entitySection(prefix::classPlan, "初一2班")).size(), 1u);
+
+    // Plans alone: a class the document lacks brings nothing.
+    m_session.document() = ConditionDocument({"classname_begin", "初一2班|", "classname_end"});
+    m_dialogs.queueFile(source.string());
+    m_dialogs.queueChoice({"班级教学计划"});
+    ASSERT_TRUE(m_session.importConditions());
+    EXPECT_FALSE(m_session.document().hasSection(entitySection(prefix::classPlan, "初一1班")));
+    EXPECT_TRUE(m_session.document().hasSection(entitySection(prefix::classPlan, "初一2班")));
+}
+
+TEST_F(SessionTest, RotationKeepsFiveEarlierVersions) {
+    const fs::path file = m_folder / "a.tz";
+    ASSERT_EQ(m_session.openFile(writeSchool("a.tz", schoolLines())), OpenOutcome::Opened);
+    for (int version = 1; version <= 6; ++version) {
+        Lines lines = schoolLines();
+        lines.push_back("v" + std::to_string(version));
+        writeSchool("a.tz", lines);
+        ASSERT_TRUE(m_session.rotateEarlierVersions());
+    }
+    for (int n = 1; n <= 5; ++n) {
+        EXPECT_EQ(readBack(earlierVersion(file, n)).conditionLines.back(),
+                  "v" + std::to_string(7 - n));
+    }
+    EXPECT_FALSE(fs::exists(earlierVersion(file, 6)));
+}
+
+TEST_F(SessionTest, AKeptTimetableIsLoadedByAnyLaterInitialisation) {
+    Lines noCourses = schoolLines();
+    noCourses.erase(noCourses.begin() + 3, noCourses.begin() + 7);
+    const fs::path file = writeSchool("school.tz", noCourses, kBlock);
+    ASSERT_EQ(m_session.openFile(file), OpenOutcome::Opened);
+    m_session.document() = ConditionDocument(schoolLines());
+    // A command initialises the engine directly, then changes a lesson and the file is saved.
+    ASSERT_TRUE(
+        tabwright::engine::initialise(m_session.engine(), m_session.document(), m_dialogs).ok);
+    m_session.engine().putLine(1, 0, {5, 4});
+    m_session.setModified(true);
+    ASSERT_TRUE(m_session.save());
+    const Lines saved = *readBack(file).timetableLines;
+    EXPECT_NE(std::find(saved.begin(), saved.end(), "5.4|4|数学|李四||||||"), saved.end());
+    EXPECT_NE(std::find(saved.begin(), saved.end(), "1.1|4|语文|张三||||||"), saved.end());
 }
