@@ -4,7 +4,9 @@
 #include "tabwright/cli/school_summary.h"
 #include "tabwright/document/password.h"
 #include "tabwright/document/tz_file.h"
+#include "tabwright/engine/explain.h"
 #include "tabwright/engine/initialisation.h"
+#include "tabwright/engine/timetable_block.h"
 
 #include <nlohmann/json.hpp>
 
@@ -29,12 +31,15 @@ constexpr const char* kUsageText =
     "  tabwright-cli info FILE.tz [--json] [--password TEXT]\n"
     "      显示课表文件的概况和排课条件检查结果\n"
     "  tabwright-cli resave IN.tz OUT.tz [--json] [--password TEXT]\n"
-    "      读入并按标准格式重新保存\n";
+    "      读入并按标准格式重新保存\n"
+    "  tabwright-cli explain FILE.tz CLASS COURSE [--chain slot|move] [--json] [--password TEXT]\n"
+    "      逐个位置说明该班这门课能否排在那里，不能时给出原因\n";
 
 struct Arguments {
     std::vector<std::string> positional;
     bool json = false;
     std::optional<std::string> password;
+    std::string chain = "slot";
     std::string error;
 };
 
@@ -43,12 +48,17 @@ Arguments parseArguments(const std::vector<std::string>& args) {
     for (std::size_t i = 1; i < args.size(); ++i) {
         if (args[i] == "--json") {
             parsed.json = true;
-        } else if (args[i] == "--password") {
+        } else if (args[i] == "--password" || args[i] == "--chain") {
             if (i + 1 == args.size()) {
-                parsed.error = "--password 后面缺少密码";
+                parsed.error = args[i] + " 后面缺少参数";
                 break;
             }
-            parsed.password = args[++i];
+            if (args[i] == "--password") {
+                parsed.password = args[i + 1];
+            } else {
+                parsed.chain = args[i + 1];
+            }
+            ++i;
         } else if (args[i].rfind("--", 0) == 0) {
             parsed.error = "未知选项 " + args[i];
             break;
@@ -202,6 +212,99 @@ int resaveCommand(const Arguments& a, std::ostream& out, std::ostream& err) {
     return kOk;
 }
 
+// Message boxes break lines at "\r"; a terminal line does not.
+std::string oneLine(std::string text) {
+    std::replace(text.begin(), text.end(), '\r', ' ');
+    return text;
+}
+
+std::string_view chainName(engine::ExplainChain chain) {
+    return chain == engine::ExplainChain::SlotFilling ? "slot" : "move";
+}
+
+int explainCommand(const Arguments& a, std::ostream& out, std::ostream& err) {
+    if (a.positional.size() != 3) {
+        return fail(err, std::string("explain 需要课表文件、班级和课程\n") + kUsageText, kUsage);
+    }
+    if (a.chain != "slot" && a.chain != "move") {
+        return fail(err, "--chain 只能是 slot 或 move", kUsage);
+    }
+    const engine::ExplainChain chain =
+        a.chain == "slot" ? engine::ExplainChain::SlotFilling : engine::ExplainChain::ManualMove;
+    int code = kOk;
+    const std::optional<TzContent> content = openFile(a.positional[0], a, err, code);
+    if (!content) {
+        return code;
+    }
+    const ConditionDocument document(content->conditionLines);
+    engine::Engine engine;
+    common::NonInteractiveDialogs dialogs;
+    const engine::InitResult init = engine::initialise(engine, document, dialogs);
+    if (!init.ok) {
+        return fail(err, init.message.empty() ? "排课条件不完整，无法说明。" : init.message, 1);
+    }
+    const std::string& className = a.positional[1];
+    const std::string& course = a.positional[2];
+    const int c = engine.classIndex(className);
+    if (c < 0) {
+        return fail(err, "没有名为“" + className + "”的班级。", kUsage);
+    }
+    const int l = engine.planLine(c, course);
+    if (l < 0) {
+        return fail(err, "“" + className + "”的教学计划中没有“" + course + "”课程。", kUsage);
+    }
+    // The timetable stored in the file, or, without one, the class restrictions and the
+    // lessons fixed in advance that a run starts from.
+    if (content->timetableLines && !content->timetableLines->empty()) {
+        engine::loadTimetableBlock(engine, *content->timetableLines);
+    } else {
+        std::vector<int> all(engine.classtable.size());
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            all[i] = static_cast<int>(i);
+        }
+        engine::applyClassRestrictions(engine, document, all, 1, engine.week.periodcount(), true);
+    }
+    const std::vector<engine::PositionVerdict> verdicts =
+        engine::explainLesson(engine, document, c, l, chain);
+    if (a.json) {
+        ordered_json positions = ordered_json::array();
+        for (const engine::PositionVerdict& v : verdicts) {
+            positions.push_back(
+                {{"position", common::positionText(v.position)},
+                 {"allowed", v.allowed},
+                 {"occupied", v.occupied},
+                 {"rule", v.rule == engine::Rule::None
+                              ? ordered_json(nullptr)
+                              : ordered_json(std::string(engine::ruleName(v.rule)))},
+                 {"message", v.message}});
+        }
+        out << ordered_json{{"class", className},
+                            {"course", course},
+                            {"chain", chainName(chain)},
+                            {"positions", positions}}
+                   .dump(2)
+            << "\n";
+        return kOk;
+    }
+    out << className << " " << course << "（"
+        << (chain == engine::ExplainChain::SlotFilling ? "自动排课检查" : "手动调课检查") << "）\n";
+    for (const engine::PositionVerdict& v : verdicts) {
+        out << common::positionText(v.position) << (v.occupied ? "（已有课）" : "") << "  ";
+        if (v.allowed) {
+            out << "可以";
+            if (!v.message.empty()) {
+                out << "；" << oneLine(v.message);
+            }
+        } else if (!v.message.empty()) {
+            out << "不可以：" << oneLine(v.message);
+        } else {
+            out << "不可以：[" << engine::ruleName(v.rule) << "]";
+        }
+        out << "\n";
+    }
+    return kOk;
+}
+
 } // namespace
 
 int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -218,6 +321,9 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     }
     if (args[0] == "resave") {
         return resaveCommand(parsed, out, err);
+    }
+    if (args[0] == "explain") {
+        return explainCommand(parsed, out, err);
     }
     return fail(err, "未知命令 " + args[0] + "\n" + kUsageText, kUsage);
 }

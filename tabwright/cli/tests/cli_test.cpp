@@ -226,3 +226,71 @@ TEST_F(CliTest, ProtectedFilesNeedTheirPassword) {
     EXPECT_EQ(run({"info", path.string(), "--password", "abc"}), 0);
     EXPECT_EQ(run({"info", path.string(), "--password"}), 2);
 }
+
+TEST_F(CliTest, ExplainGivesTheRefusingRuleAtEachPosition) {
+    const std::vector<std::string> school = {
+        "condition_begin",
+        "weekcount_begin",
+        "5|0|4|3|0|",
+        "weekcount_end",
+        "course_begin",
+        "体育|自动|自动|不是|不是|正常|无所谓||",
+        "数学|自动|自动|是|是|正常|无所谓||",
+        "course_end",
+        "teacher_begin",
+        "张三|",
+        "李四|",
+        "teacher_end",
+        "ground_begin",
+        "操场|正常|1个班|",
+        "ground_end",
+        "classname_begin",
+        "一班|",
+        "二班|",
+        "classname_end",
+        "classplan@一班_begin",
+        "体育|张三|3节|操场|连课连上|自动||自动|不是合班课|无同步课|0 节|0 节|无所谓|||||",
+        "数学|李四|5节||连课连上|自动||自动|不是合班课|无同步课|0 节|0 节|无所谓|||||",
+        "classplan@一班_end",
+        "classplan@二班_begin",
+        "体育|王五|3节|操场|连课连上|自动||自动|不是合班课|无同步课|0 节|0 节|无所谓|||||",
+        "数学|张三|5节||连课连上|自动||自动|不是合班课|无同步课|0 节|0 节|无所谓|||||",
+        "classplan@二班_end",
+        "courselimit@体育_begin",
+        "不排:1.1|",
+        "courselimit@体育_end",
+        "condition_end",
+        "sheetinformation_begin",
+        "sheet@一班_begin",
+        "sheet@一班_end",
+        "sheet@二班_begin",
+        "1.2|4|体育|王五|操场|||||",
+        "1.3|4|数学|张三||||||",
+        "sheet@二班_end",
+        "sheetinformation_end"};
+    // file() wraps lines as they are; this school already has its block markers.
+    std::string bytes;
+    for (const std::string& line : school) {
+        bytes += stored(line) + "\r\n";
+    }
+    const fs::path path = write("explain.tz", bytes);
+    ASSERT_EQ(run({"explain", path.string(), "一班", "体育", "--json"}), 0) << m_err.str();
+    const nlohmann::json json = nlohmann::json::parse(m_out.str());
+    const auto& positions = json["positions"];
+    ASSERT_EQ(positions.size(), 35u);
+    EXPECT_EQ(positions[0]["message"],
+              "“体育”课程已在‘排课限制’中设置了‘不排’，\r必须取消设置后，才能排在该位置！");
+    EXPECT_EQ(positions[0]["rule"], "排课限制");
+    EXPECT_EQ(positions[1]["message"], "“操场”在星期一第2节课已有1个班安排了课程！");
+    EXPECT_EQ(positions[2]["message"], "“张三”教师已在星期一第3节二班班任教“数学”课程!");
+    EXPECT_TRUE(positions[3]["allowed"]);
+    EXPECT_TRUE(positions[3]["rule"].is_null());
+
+    ASSERT_EQ(run({"explain", path.string(), "一班", "体育", "--chain", "move"}), 0);
+    EXPECT_NE(m_out.str().find("1.3  不可以：“张三”教师已在星期一第3节二班班任教“数学”课程!"),
+              std::string::npos)
+        << m_out.str();
+    EXPECT_EQ(run({"explain", path.string(), "三班", "体育"}), 2);
+    EXPECT_EQ(run({"explain", path.string(), "一班", "化学"}), 2);
+    EXPECT_EQ(run({"explain", path.string(), "一班", "体育", "--chain", "x"}), 2);
+}
