@@ -128,6 +128,13 @@ double TeacherPlacement::lessonsIn(int teacher, int day, DayPartKind part) const
     return part == DayPartKind::Morning ? morning : afternoon;
 }
 
+int TeacherPlacement::lessonsWanted(int teacher) const {
+    const teacherinfm& info = m_engine.teachertable[static_cast<std::size_t>(teacher)];
+    const int spread = info.concentrateDays >= 1 ? info.concentrateDays : m_engine.week.daycount;
+    const double total = m_engine.teacherloadtable[static_cast<std::size_t>(teacher)].total;
+    return spread > 0 ? static_cast<int>(std::ceil(total / spread)) : 0;
+}
+
 bool TeacherPlacement::isMainTeacher(int teacher) const {
     for (const teacherrenke& a :
          m_engine.teacherloadtable[static_cast<std::size_t>(teacher)].assignments) {
@@ -636,8 +643,7 @@ void TeacherPlacement::teacherLessonPass(int teacher, DayPartKind part) {
     int afternoonDays = 0;
     for (int d : days) {
         refreshRemaining(teacher);
-        const int spread = info.concentrateDays >= 1 ? info.concentrateDays : week.daycount;
-        int n = spread > 0 ? static_cast<int>(std::ceil(load.total / spread)) : 0;
+        int n = lessonsWanted(teacher);
         DayCandidates candidates = candidateLines(teacher, part, d);
         if (candidates.must.empty() && candidates.optional.empty()) {
             continue;

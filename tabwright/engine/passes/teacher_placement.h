@@ -68,6 +68,9 @@ public:
     // The teacher lesson pass for the afternoon or the morning.
     void teacherLessonPass(int teacher, DayPartKind part);
 
+    // Lessons the teacher wants a day: the weekly total spread over the concentrate days, or over
+    // the week.
+    int lessonsWanted(int teacher) const;
     // The teacher's lessons in a day part of a day.
     double lessonsIn(int teacher, int day, DayPartKind part) const;
     bool isMainTeacher(int teacher) const;
