@@ -71,6 +71,8 @@ public:
     // Lessons the teacher wants a day: the weekly total spread over the concentrate days, or over
     // the week.
     int lessonsWanted(int teacher) const;
+    PlacementRules& rules() { return m_rules; }
+    Engine& engine() { return m_engine; }
     // The teacher's lessons in a day part of a day.
     double lessonsIn(int teacher, int day, DayPartKind part) const;
     bool isMainTeacher(int teacher) const;

@@ -1,0 +1,669 @@
+#include "tabwright/engine/passes/double_lessons.h"
+
+#include "tabwright/document/sections/values.h"
+#include "tabwright/engine/passes/shuffle.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tabwright::engine {
+
+using common::Position;
+
+namespace {
+
+double roundEven(double value) { return std::nearbyint(value); }
+
+bool dayNamed(const std::string& text, int day) {
+    return day >= 1 && day <= 7 &&
+           text.find(document::values::dayNames[static_cast<std::size_t>(day - 1)]) !=
+               std::string::npos;
+}
+
+struct BlockItem {
+    CandidateLine line;
+    int length = 2;
+    int quota = -1; // the line's quota that day, -1 without one
+    int quotaPart = -1;
+};
+
+} // namespace
+
+DoubleLessons::DoubleLessons(TeacherPlacement& placement, common::RandomSource& random,
+                             RunOptions options)
+    : m_placement(placement), m_engine(placement.engine()), m_random(random), m_options(options) {}
+
+int DoubleLessons::quotaOf(const classplaninfm& line, int day) const {
+    if (line.dayQuota.empty() || day < 1 || day > static_cast<int>(line.dayQuota.size())) {
+        return -1;
+    }
+    const double q = line.dayQuota[static_cast<std::size_t>(day - 1)].periods;
+    return q < 0 ? -1 : static_cast<int>(roundEven(q));
+}
+
+int DoubleLessons::quotaPartOf(const classplaninfm& line, int day) const {
+    if (line.dayQuota.empty() || day < 1 || day > static_cast<int>(line.dayQuota.size())) {
+        return -1;
+    }
+    return line.dayQuota[static_cast<std::size_t>(day - 1)].dayPart;
+}
+
+std::optional<CandidateLine> DoubleLessons::doubleLessonLine(int teacher) const {
+    for (const teacherrenke& a :
+         m_engine.teacherloadtable[static_cast<std::size_t>(teacher)].assignments) {
+        const classplaninfm* line = m_engine.planLineOf(a.classIndex, a.lineIndex);
+        if (!line) {
+            continue;
+        }
+        bool quota = false;
+        for (int d = 1; d <= m_engine.week.daycount; ++d) {
+            quota = quota || quotaOf(*line, d) >= 2;
+        }
+        if (quota || line->linkCount > 0) {
+            return CandidateLine{a.classIndex, a.lineIndex};
+        }
+    }
+    return std::nullopt;
+}
+
+BlockCounters DoubleLessons::counters(int c, int l) const {
+    BlockCounters counters;
+    const classplaninfm* line = m_engine.planLineOf(c, l);
+    if (!line) {
+        return counters;
+    }
+    const weekstructure& week = m_engine.week;
+    const int length = std::max(line->linkLength, 2);
+    for (int d = 1; d <= week.daycount; ++d) {
+        int run = 0;
+        bool morning = false;
+        bool afternoon = false;
+        bool counted = false;
+        for (int p = week.firstMorning(); p <= week.lastAfternoon(); ++p) {
+            const classsheetinfm* cell = m_engine.cell(c, {d, p});
+            const bool holds = cell && cell->occupied() &&
+                               (cell->course == line->course || cell->secondCourse == line->course);
+            run = holds ? run + 1 : 0;
+            morning = morning || (holds && week.isMorning(p));
+            afternoon = afternoon || (holds && week.isAfternoon(p));
+            if (!counted && run == length) {
+                ++counters.blocksDone;
+                counters.blockStartSum += p - length + 1;
+                counted = true;
+            }
+        }
+        counters.splitDays += morning && afternoon ? 1 : 0;
+    }
+    return counters;
+}
+
+std::vector<std::vector<int>> DoubleLessons::consecutivePeriods(const std::vector<int>& periods,
+                                                                int length, int c,
+                                                                int teacher) const {
+    std::vector<std::vector<int>> blocks;
+    const weekstructure& week = m_engine.week;
+    if (length < 1 || static_cast<int>(periods.size()) < length) {
+        return blocks;
+    }
+    int links = 0;
+    if (c >= 0 && c < static_cast<int>(m_engine.classplantable.size())) {
+        for (const classplaninfm& line :
+             m_engine.classplantable[static_cast<std::size_t>(c)].lines) {
+            links += std::max(line.linkCount, 0);
+        }
+    }
+    const bool fixedPairs =
+        m_options.doublesInFixedPairs ||
+        (links >= 7 && teacher >= 0 &&
+         m_engine.teachertable[static_cast<std::size_t>(teacher)].linkType != 2);
+    // Pairs start at the first or third period of a day part: a start at the second is skipped.
+    auto skipped = [&](int start) {
+        if (!fixedPairs || length != 2) {
+            return false;
+        }
+        const bool morningPairs = week.morningcount >= 4 && week.morningcount <= 6;
+        const bool afternoonPairs = week.afternooncount >= 4 && week.afternooncount <= 6;
+        return (morningPairs && start == week.firstMorning() + 1) ||
+               (afternoonPairs && start == week.firstAfternoon() + 1);
+    };
+    for (std::size_t i = 0; i + static_cast<std::size_t>(length) <= periods.size(); ++i) {
+        bool consecutive = true;
+        for (int k = 1; k < length && consecutive; ++k) {
+            consecutive = periods[i + static_cast<std::size_t>(k)] == periods[i] + k;
+        }
+        if (consecutive && !skipped(periods[i])) {
+            blocks.emplace_back(periods.begin() + static_cast<long>(i),
+                                periods.begin() + static_cast<long>(i) + length);
+        }
+    }
+    return blocks;
+}
+
+bool DoubleLessons::blockFree(int c, int l, int day, const std::vector<int>& periods) const {
+    for (const GroupItem& item : blockGroup(c, l, day, periods)) {
+        const classsheetinfm* cell = m_engine.cell(item.classIndex, item.position);
+        if (!cell || cell->occupied()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+PlacementGroup DoubleLessons::blockGroup(int c, int l, int day,
+                                         const std::vector<int>& periods) const {
+    PlacementGroup group;
+    for (int p : periods) {
+        group.push_back({c, l, {day, p}});
+    }
+    return withCompanions(m_engine, group);
+}
+
+BlockCandidates DoubleLessons::blockCandidates(int teacher, DayPartKind part, int day) {
+    BlockCandidates result;
+    const weekstructure& week = m_engine.week;
+    const int s = static_cast<int>(part);
+    const DayCandidates lines = m_placement.candidateLines(teacher, part, day);
+    std::vector<CandidateLine> considered = lines.must;
+    considered.insert(considered.end(), lines.optional.begin(), lines.optional.end());
+
+    std::vector<BlockItem> items;
+    for (const CandidateLine& entry : considered) {
+        if (std::any_of(items.begin(), items.end(),
+                        [&](const BlockItem& item) { return item.line == entry; })) {
+            continue;
+        }
+        const classplaninfm& line = *m_engine.planLineOf(entry.classIndex, entry.lineIndex);
+        const int q = quotaOf(line, day);
+        const int qPart = quotaPartOf(line, day);
+        if (q >= 2 && (qPart == s || qPart == -1)) {
+            items.push_back({entry, q, q, qPart});
+        } else if (q == 1) {
+            continue;
+        } else if (line.linkCount > 0 &&
+                   counters(entry.classIndex, entry.lineIndex).blocksDone < line.linkCount) {
+            items.push_back({entry, std::max(line.linkLength, 2), q, qPart});
+        }
+    }
+    if (items.size() > 1) {
+        std::vector<BlockItem> ordered;
+        std::vector<BlockItem> others;
+        for (const BlockItem& item : items) {
+            (item.quota >= 2 ? ordered : others).push_back(item);
+        }
+        for (int pick = 0; pick < 2 && !others.empty(); ++pick) {
+            std::size_t best = 0;
+            for (std::size_t k = 1; k < others.size(); ++k) {
+                const BlockCounters a =
+                    counters(others[k].line.classIndex, others[k].line.lineIndex);
+                const BlockCounters b =
+                    counters(others[best].line.classIndex, others[best].line.lineIndex);
+                if (a.blocksDone < b.blocksDone ||
+                    (a.blocksDone == b.blocksDone && a.blockStartSum > b.blockStartSum)) {
+                    best = k;
+                }
+            }
+            ordered.push_back(others[best]);
+            others.erase(others.begin() + static_cast<long>(best));
+        }
+        ordered.insert(ordered.end(), others.begin(), others.end());
+        // A merged class gets its lesson with the line that names it.
+        items.clear();
+        for (const BlockItem& item : ordered) {
+            const std::string& name =
+                m_engine.classtable[static_cast<std::size_t>(item.line.classIndex)].name;
+            const bool merged =
+                std::any_of(items.begin(), items.end(), [&](const BlockItem& earlier) {
+                    const classplaninfm* line =
+                        m_engine.planLineOf(earlier.line.classIndex, earlier.line.lineIndex);
+                    return std::find(line->mergedClasses.begin(), line->mergedClasses.end(),
+                                     name) != line->mergedClasses.end();
+                });
+            if (!merged) {
+                items.push_back(item);
+            }
+        }
+        if (items.size() > 2) {
+            for (std::size_t k = 2; k < items.size(); ++k) {
+                result.otherDayPart =
+                    result.otherDayPart || (items[k].quota >= 2 && items[k].quotaPart == -1);
+            }
+        }
+    }
+    if (items.empty()) {
+        return result;
+    }
+
+    const teacherinfm& info = m_engine.teachertable[static_cast<std::size_t>(teacher)];
+    switch (info.linkType) {
+    case 1:
+    case 5:
+        if (items.size() > 1) {
+            const int both = items[0].length + items[1].length;
+            const int partSize =
+                part == DayPartKind::Morning ? week.morningcount : week.afternooncount;
+            if (both > partSize ||
+                (part == DayPartKind::Morning && info.maxPerMorning != -1 &&
+                 both > info.maxPerMorning) ||
+                (info.maxPerDay != -1 && both > info.maxPerDay)) {
+                items.resize(1);
+            }
+        }
+        items.resize(std::min<std::size_t>(items.size(), 2));
+        break;
+    case 2:
+        items.resize(1);
+        result.otherDayPart = true;
+        break;
+    case 3:
+    case 6:
+        items.resize(1);
+        break;
+    default:
+        if (items.size() > 1 &&
+            items[0].length + items[1].length > static_cast<int>(lines.periods.size())) {
+            items.resize(1);
+        }
+        items.resize(std::min<std::size_t>(items.size(), 2));
+        result.otherDayPart = true;
+        break;
+    }
+
+    const std::vector<int>& periods = lines.periods;
+    for (;;) {
+        const BlockItem& first = items[0];
+        const int c1 = first.line.classIndex;
+        const int l1 = first.line.lineIndex;
+        const classplaninfm& line1 = *m_engine.planLineOf(c1, l1);
+        const std::vector<std::vector<int>> blocks1 =
+            consecutivePeriods(periods, first.length, c1, line1.teacherIndex);
+        if (items.size() == 1) {
+            if (blocks1.empty()) {
+                result.otherDayPart = result.otherDayPart || first.quota >= 2;
+                return result;
+            }
+            const bool early =
+                line1.courseIndex >= 0 &&
+                m_engine.coursetable[static_cast<std::size_t>(line1.courseIndex)].timing == 1;
+            const std::size_t start =
+                early && m_random.below(2) == 0
+                    ? 0
+                    : static_cast<std::size_t>(m_random.below(static_cast<int>(blocks1.size())));
+            std::vector<std::size_t> order{start};
+            for (std::size_t k = 0; k < blocks1.size(); ++k) {
+                if (k != start) {
+                    order.push_back(k);
+                }
+            }
+            for (std::size_t k : order) {
+                if (blockFree(c1, l1, day, blocks1[k])) {
+                    result.candidates.push_back(blockGroup(c1, l1, day, blocks1[k]));
+                }
+            }
+            if (result.candidates.empty()) {
+                result.otherDayPart = result.otherDayPart || first.quota >= 2;
+            }
+            return result;
+        }
+        const BlockItem& second = items[1];
+        const int c2 = second.line.classIndex;
+        const int l2 = second.line.lineIndex;
+        bool anyFree = false;
+        // The teacher's lessons around noon against its share of unwanted periods.
+        const int t1 = line1.teacherIndex;
+        double noon = 0;
+        double allowed = 0;
+        if (t1 >= 0) {
+            for (const teacherrenke& a :
+                 m_engine.teacherloadtable[static_cast<std::size_t>(t1)].assignments) {
+                for (int p : {week.lastMorning(), week.firstAfternoon()}) {
+                    noon += m_engine.countLessons(a.classIndex, a.course, 1, week.daycount, p, p);
+                }
+            }
+            const int setting = m_engine.teachertable[static_cast<std::size_t>(t1)].unwantedQuota;
+            allowed = setting == -2
+                          ? 0
+                          : m_engine.teacherloadtable[static_cast<std::size_t>(t1)].unwantedQuota;
+        }
+        for (const std::vector<int>& b1 : blocks1) {
+            if (!blockFree(c1, l1, day, b1)) {
+                continue;
+            }
+            anyFree = true;
+            const bool nearNoon =
+                std::find(b1.begin(), b1.end(), week.lastMorning()) != b1.end() ||
+                std::find(b1.begin(), b1.end(), week.firstAfternoon()) != b1.end();
+            if (nearNoon && noon >= allowed) {
+                continue;
+            }
+            std::vector<int> rest;
+            for (int p : periods) {
+                if (std::find(b1.begin(), b1.end(), p) == b1.end()) {
+                    rest.push_back(p);
+                }
+            }
+            const classplaninfm& line2 = *m_engine.planLineOf(c2, l2);
+            const std::vector<std::vector<int>> blocks2 =
+                consecutivePeriods(rest, second.length, c2, line2.teacherIndex);
+            for (auto it = blocks2.rbegin(); it != blocks2.rend(); ++it) {
+                if (blockFree(c2, l2, day, *it)) {
+                    PlacementGroup both = blockGroup(c1, l1, day, b1);
+                    const PlacementGroup more = blockGroup(c2, l2, day, *it);
+                    both.insert(both.end(), more.begin(), more.end());
+                    result.candidates.push_back(std::move(both));
+                }
+            }
+        }
+        if (!result.candidates.empty()) {
+            return result;
+        }
+        if (first.quota >= 2) {
+            if (anyFree) {
+                result.otherDayPart = result.otherDayPart || second.quota >= 2;
+                items.erase(items.begin() + 1);
+                continue;
+            }
+            result.otherDayPart = true;
+            if (second.quota >= 2) {
+                items.erase(items.begin());
+                continue;
+            }
+            return result;
+        }
+        if (first.quota == -1 && second.quota >= 2) {
+            items.erase(items.begin());
+            continue;
+        }
+        return result;
+    }
+}
+
+int DoubleLessons::tryCandidates(const std::vector<PlacementGroup>& candidates) {
+    if (candidates.empty()) {
+        return 0;
+    }
+    PlacementRules& rules = m_placement.rules();
+    auto blocksIn = [](const PlacementGroup& group) {
+        std::vector<CandidateLine> pairs;
+        for (const GroupItem& item : group) {
+            const CandidateLine pair{item.classIndex, item.lineIndex};
+            if (std::find(pairs.begin(), pairs.end(), pair) == pairs.end()) {
+                pairs.push_back(pair);
+            }
+        }
+        return static_cast<int>(pairs.size());
+    };
+    if (blocksIn(candidates.front()) <= 2) {
+        const PlacementGroup& chosen = candidates[static_cast<std::size_t>(
+            m_random.below(static_cast<int>(candidates.size())))];
+        if (placeGroup(rules, chosen, true)) {
+            return blocksIn(chosen);
+        }
+    }
+    for (const PlacementGroup& candidate : candidates) {
+        if (placeGroup(rules, candidate, true)) {
+            return blocksIn(candidate);
+        }
+    }
+    return 0;
+}
+
+bool DoubleLessons::hasAdjacentSameCourse(int teacher, int day) const {
+    const weekstructure& week = m_engine.week;
+    for (const teacherrenke& a :
+         m_engine.teacherloadtable[static_cast<std::size_t>(teacher)].assignments) {
+        for (int p = week.firstMorning(); p < week.lastAfternoon(); ++p) {
+            if (week.isMorning(p) != week.isMorning(p + 1)) {
+                continue;
+            }
+            const classsheetinfm* x = m_engine.cell(a.classIndex, {day, p});
+            const classsheetinfm* y = m_engine.cell(a.classIndex, {day, p + 1});
+            if (x && y && x->occupied() && y->occupied() && !x->course.empty() &&
+                x->course == y->course) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+void DoubleLessons::consecutivePass(int teacher) {
+    const weekstructure& week = m_engine.week;
+    teacherinfm& info = m_engine.teachertable[static_cast<std::size_t>(teacher)];
+    const auto& assignments =
+        m_engine.teacherloadtable[static_cast<std::size_t>(teacher)].assignments;
+
+    std::vector<std::pair<int, DayPartKind>> plan;
+    auto addEntry = [&plan](int d, DayPartKind part) {
+        if (std::find(plan.begin(), plan.end(), std::pair{d, part}) == plan.end()) {
+            plan.emplace_back(d, part);
+        }
+    };
+    for (int d = 1; d <= week.daycount; ++d) {
+        for (const teacherrenke& a : assignments) {
+            const classplaninfm* line = m_engine.planLineOf(a.classIndex, a.lineIndex);
+            if (line && quotaOf(*line, d) >= 2) {
+                addEntry(d, quotaPartOf(*line, d) == 2 ? DayPartKind::Afternoon
+                                                       : DayPartKind::Morning);
+            }
+        }
+        if (dayNamed(info.afternoonDays, d) && dayNamed(info.linkDays, d)) {
+            addEntry(d, DayPartKind::Afternoon);
+        }
+    }
+    int wanted = 0;
+    for (const teacherrenke& a : assignments) {
+        const classplaninfm* line = m_engine.planLineOf(a.classIndex, a.lineIndex);
+        wanted += line ? std::max(line->linkCount, 0) : 0;
+    }
+    int placed = 0;
+    std::vector<int> used;
+    auto other = [](DayPartKind part) {
+        return part == DayPartKind::Morning ? DayPartKind::Afternoon : DayPartKind::Morning;
+    };
+    for (const auto& [day, part] : plan) {
+        for (teacherrenke& a :
+             m_engine.teacherloadtable[static_cast<std::size_t>(teacher)].assignments) {
+            a.remaining =
+                a.weekly - m_engine.countLessons(a.classIndex, a.course, 1, week.daycount,
+                                                 week.firstMorning(), week.lastAfternoon());
+        }
+        BlockCandidates found = blockCandidates(teacher, part, day);
+        int got = tryCandidates(found.candidates);
+        if (found.otherDayPart) {
+            got += tryCandidates(blockCandidates(teacher, other(part), day).candidates);
+        }
+        if (got > 0) {
+            placed += got;
+            used.push_back(day);
+        }
+    }
+    if (placed >= wanted) {
+        return;
+    }
+    const bool tight = (info.maxPerMorning != -1 && info.maxPerMorning <= 3) ||
+                       (info.maxPerDay != -1 && info.maxPerDay <= 3);
+    if (tight) {
+        info.linkType = info.linkType == 1 ? 3 : info.linkType == 5 ? 6 : info.linkType;
+    }
+    std::vector<int> days;
+    auto add = [&days](int d) {
+        if (std::find(days.begin(), days.end(), d) == days.end()) {
+            days.push_back(d);
+        }
+    };
+    for (int d = 1; d <= week.daycount; ++d) {
+        if (dayNamed(info.linkDays, d)) {
+            add(d);
+        }
+    }
+    std::vector<int> clear;
+    for (int d = 1; d <= week.daycount; ++d) {
+        if (!hasAdjacentSameCourse(teacher, d)) {
+            clear.push_back(d);
+        }
+    }
+    if (info.linkType != 3 && info.linkType != 6) {
+        std::stable_partition(clear.begin(), clear.end(), [](int d) { return d % 2 == 0; });
+    }
+    for (int d : clear) {
+        add(d);
+    }
+    for (int d = 1; d <= week.daycount; ++d) {
+        add(d);
+    }
+    for (int day : days) {
+        if (placed >= wanted) {
+            break;
+        }
+        if (std::find(used.begin(), used.end(), day) != used.end() ||
+            (info.linkType == 1 && dayNamed(info.afternoonDays, day) &&
+             !dayNamed(info.linkDays, day))) {
+            continue;
+        }
+        const DayPartKind first = info.linkType == 5 || info.linkType == 6 ? DayPartKind::Afternoon
+                                                                           : DayPartKind::Morning;
+        const std::vector<classschedule> before = m_engine.timetable;
+        BlockCandidates found = blockCandidates(teacher, first, day);
+        const int got = tryCandidates(found.candidates);
+        if (got > 0 && !found.otherDayPart) {
+            placed += got;
+            used.push_back(day);
+            continue;
+        }
+        if (!found.otherDayPart) {
+            continue;
+        }
+        if (info.linkType == 2 && got == 0) {
+            continue;
+        }
+        const int more = tryCandidates(blockCandidates(teacher, other(first), day).candidates);
+        if (more == 0 && got > 0 && info.linkType == 2) {
+            // Morning and afternoon blocks go together or not at all.
+            m_engine.timetable = before;
+            continue;
+        }
+        if (got + more > 0) {
+            placed += got + more;
+            used.push_back(day);
+        }
+    }
+}
+
+void DoubleLessons::spreadPass(int teacher) {
+    const weekstructure& week = m_engine.week;
+    const auto& assignments =
+        m_engine.teacherloadtable[static_cast<std::size_t>(teacher)].assignments;
+    std::vector<CandidateLine> lines;
+    double weeklySum = 0;
+    for (const teacherrenke& a : assignments) {
+        const classplaninfm* line = m_engine.planLineOf(a.classIndex, a.lineIndex);
+        if (line && line->linkType != 0 && line->linkCount > 0) {
+            lines.push_back({a.classIndex, a.lineIndex});
+            weeklySum += line->weekly;
+        }
+    }
+    std::vector<int> days;
+    for (int d = 1; d <= week.daycount; ++d) {
+        for (const teacherrenke& a : assignments) {
+            const classplaninfm* line = m_engine.planLineOf(a.classIndex, a.lineIndex);
+            if (line && quotaOf(*line, d) >= 2 &&
+                std::find(days.begin(), days.end(), d) == days.end()) {
+                days.push_back(d);
+            }
+        }
+    }
+    std::vector<int> free;
+    for (int d = 1; d <= week.daycount; ++d) {
+        const auto [morning, afternoon] = m_placement.rules().teacherDayLessons(teacher, d);
+        if (morning + afternoon == 0 && std::find(days.begin(), days.end(), d) == days.end()) {
+            free.push_back(d);
+        }
+    }
+    for (int d : shuffled(free, m_random)) {
+        days.push_back(d);
+    }
+    for (int day : days) {
+        std::vector<CandidateLine> open;
+        for (const CandidateLine& entry : lines) {
+            const classplaninfm& line = *m_engine.planLineOf(entry.classIndex, entry.lineIndex);
+            const double lessons =
+                m_engine.countLessons(entry.classIndex, line.course, 1, week.daycount,
+                                      week.firstMorning(), week.lastAfternoon());
+            if (counters(entry.classIndex, entry.lineIndex).splitDays < line.linkCount &&
+                line.weekly - 1 > lessons) {
+                open.push_back(entry);
+            }
+        }
+        const AvailablePeriods available = m_placement.availablePeriods(teacher, day);
+        std::vector<int> morning;
+        std::vector<int> afternoon;
+        for (int p : available.periods) {
+            (week.isMorning(p) ? morning : afternoon).push_back(p);
+        }
+        if (morning.empty() || afternoon.empty()) {
+            return;
+        }
+        int width = static_cast<int>(std::min(morning.size(), afternoon.size()));
+        if (width < static_cast<int>(open.size())) {
+            const double s = week.daycount > 0 ? weeklySum / week.daycount : 0;
+            const double a = s == std::floor(s) ? s : roundEven(s) + 1;
+            const double b = a / 2 == std::floor(a / 2) ? a / 2 : roundEven(a / 2) + 1;
+            width = std::min(width, static_cast<int>(b));
+            if (width < static_cast<int>(open.size())) {
+                const std::size_t keep = static_cast<std::size_t>(std::max(width, 0));
+                if (day % 2 == 1) {
+                    open.erase(open.begin(), open.end() - static_cast<long>(keep));
+                } else {
+                    open.resize(keep);
+                }
+            }
+        }
+        if (open.empty() || width < 1) {
+            return;
+        }
+        const std::vector<std::vector<int>> morningCombos = m_placement.orderCombinations(
+            periodCombinations(morning, width), day,
+            std::max(0, m_engine.planLineOf(open[0].classIndex, open[0].lineIndex)->teacherIndex),
+            DayPartKind::Morning);
+        const std::vector<std::vector<int>> afternoonCombos = m_placement.orderCombinations(
+            periodCombinations(afternoon, width), day,
+            std::max(0, m_engine.planLineOf(open[0].classIndex, open[0].lineIndex)->teacherIndex),
+            DayPartKind::Morning);
+        auto placeSome = [&](const std::vector<std::vector<int>>& combos) {
+            for (const std::vector<int>& combination : combos) {
+                PlacementGroup group;
+                for (std::size_t i = 0; i < open.size() && i < combination.size(); ++i) {
+                    group.push_back({open[i].classIndex, open[i].lineIndex, {day, combination[i]}});
+                }
+                for (const PlacementGroup& arranged :
+                     shuffled(m_placement.reassign(group), m_random)) {
+                    if (placeGroup(m_placement.rules(), withCompanions(m_engine, arranged), true)) {
+                        return true;
+                    }
+                }
+            }
+            return false;
+        };
+        const std::vector<classschedule> before = m_engine.timetable;
+        if (!placeSome(morningCombos)) {
+            return;
+        }
+        if (!placeSome(afternoonCombos)) {
+            m_engine.timetable = before; // the morning lessons of this day go again
+        }
+    }
+}
+
+void DoubleLessons::run(int teacher) {
+    const std::optional<CandidateLine> line = doubleLessonLine(teacher);
+    if (!line) {
+        return;
+    }
+    if (m_engine.planLineOf(line->classIndex, line->lineIndex)->linkType == 0) {
+        consecutivePass(teacher);
+    } else {
+        spreadPass(teacher);
+    }
+}
+
+} // namespace tabwright::engine

@@ -1,0 +1,15 @@
+#pragma once
+
+// The two check boxes of the scheduling settings that are not stored in the document: they live
+// as long as the program runs and are read by the passes.
+
+namespace tabwright::engine {
+
+struct RunOptions {
+    // "连堂课程只排1、2 或 3、4节": double lessons only in periods 1-2 or 3-4 of a day part.
+    bool doublesInFixedPairs = false;
+    // "早自习和第1节正课尽量连上": early self-study next to the first regular period.
+    bool earlyNextToFirstPeriod = false;
+};
+
+} // namespace tabwright::engine
