@@ -201,6 +201,12 @@ bool ManualMoves::syncCourseFits(int c, int l, Position position) {
 
 bool ManualMoves::mergedClassMove(int c, int l, Position position, std::string& message,
                                   std::vector<std::string>& records) {
+    CellUndo outer(m_engine);
+    return mergedClassMove(c, l, position, message, records, outer);
+}
+
+bool ManualMoves::mergedClassMove(int c, int l, Position position, std::string& message,
+                                  std::vector<std::string>& records, CellUndo& outer) {
     const classplaninfm* line = m_engine.planLineOf(c, l);
     if (!line) {
         return true;
@@ -239,6 +245,7 @@ bool ManualMoves::mergedClassMove(int c, int l, Position position, std::string& 
         m_engine.putLine(other, otherLine, position, cellstatus::placed);
         records.push_back(merged + "|" + common::positionText(position) + "|");
     }
+    undo.mergeInto(outer);
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include "common/user_dialogs.h"
 #include "tabwright/document/condition_document.h"
 #include "tabwright/document/sections/exchange_record.h"
+#include "tabwright/engine/passes/placement_group.h"
 #include "tabwright/engine/rules/placement_rules.h"
 
 #include <string>
@@ -33,6 +34,9 @@ public:
     // On a refusal every move is undone. Each move is recorded as class "|" position "|".
     bool mergedClassMove(int c, int l, common::Position position, std::string& message,
                          std::vector<std::string>& records);
+    // The same, with the cells it changed handed to the caller's undo record on success.
+    bool mergedClassMove(int c, int l, common::Position position, std::string& message,
+                         std::vector<std::string>& records, CellUndo& outer);
 
     // The positions of the same day-part kind to which the lesson at the selected position may
     // go, in exchange for whatever is there. A second half without a half-period line is offered

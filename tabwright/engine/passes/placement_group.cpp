@@ -30,6 +30,19 @@ classsheetinfm* CellUndo::touch(int classIndex, Position position) {
     return cell;
 }
 
+void CellUndo::mergeInto(CellUndo& outer) {
+    for (const Saved& saved : m_saved) {
+        const bool known =
+            std::any_of(outer.m_saved.begin(), outer.m_saved.end(), [&](const Saved& s) {
+                return s.classIndex == saved.classIndex && s.position == saved.position;
+            });
+        if (!known) {
+            outer.m_saved.push_back(saved);
+        }
+    }
+    m_saved.clear();
+}
+
 void CellUndo::undo() {
     for (auto it = m_saved.rbegin(); it != m_saved.rend(); ++it) {
         if (classsheetinfm* cell = m_engine.cell(it->classIndex, it->position)) {

@@ -33,6 +33,8 @@ public:
     classsheetinfm* touch(int classIndex, common::Position position);
     void undo();
     void forget() { m_saved.clear(); }
+    // Hands the remembered cells to an enclosing record, which keeps its own older states.
+    void mergeInto(CellUndo& outer);
     bool empty() const { return m_saved.empty(); }
 
 private:
