@@ -1,0 +1,706 @@
+#include "tabwright/engine/passes/repair.h"
+
+#include "tabwright/document/sections/values.h"
+#include "tabwright/engine/passes/linked_groups.h"
+#include "tabwright/engine/passes/shuffle.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+namespace tabwright::engine {
+
+using common::Position;
+
+namespace {
+
+std::string dayName(int day) {
+    return day >= 1 && day <= 7
+               ? std::string(document::values::dayNames[static_cast<std::size_t>(day - 1)])
+               : std::to_string(day);
+}
+
+enum class Part { Early, Morning, Afternoon, Evening, Outside };
+
+Part partOf(const weekstructure& week, int period) {
+    if (period >= 1 && period <= week.earlycount) {
+        return Part::Early;
+    }
+    if (week.isMorning(period)) {
+        return Part::Morning;
+    }
+    if (week.isAfternoon(period)) {
+        return Part::Afternoon;
+    }
+    if (period >= week.firstEvening() && period <= week.periodcount()) {
+        return Part::Evening;
+    }
+    return Part::Outside;
+}
+
+} // namespace
+
+Repair::Repair(PlacementRules& rules, SlotFilling& slots, ManualMoves& moves,
+               common::RandomSource& random, common::UserDialogs& dialogs)
+    : m_rules(rules), m_slots(slots), m_moves(moves), m_engine(rules.engine()), m_random(random),
+      m_dialogs(dialogs) {}
+
+bool Repair::displace(int c, int l, Position p, ChainFlags flags, cellstatus status,
+                      CellUndo* outer) {
+    m_tabu.clear();
+    m_displacements = 0;
+    CellUndo moves(m_engine);
+    if (chain(c, l, p, flags, status, moves)) {
+        if (outer) {
+            moves.mergeInto(*outer);
+        }
+        return true;
+    }
+    moves.undo();
+    return false;
+}
+
+bool Repair::chain(int c, int l, Position p, ChainFlags flags, cellstatus status, CellUndo& moves) {
+    if (l < 0) {
+        if (m_engine.cell(c, p)) {
+            moves.touch(c, p);
+            m_engine.clearCell(c, p);
+        }
+        return true;
+    }
+    const Verdict verdict = m_rules.teacherCentredCheck(c, l, p);
+    if (verdict.allowed) {
+        return putLesson(m_engine, moves, c, l, p, status);
+    }
+    const MovableConflict conflict = m_rules.movableConflict();
+    if (!conflict.found || ++m_displacements > kMaxDisplacements) {
+        return false;
+    }
+    const int x = conflict.classIndex;
+    const int y = conflict.lineIndex;
+    const auto tabu = std::pair{x, p};
+    if (std::find(m_tabu.begin(), m_tabu.end(), tabu) != m_tabu.end()) {
+        return false;
+    }
+    const classsheetinfm* blocking = m_engine.cell(x, p);
+    const classplaninfm* lineY = m_engine.planLineOf(x, y);
+    if (!blocking || !lineY || (blocking->status == cellstatus::fixed && !flags.moveFixed) ||
+        (blocking->status == cellstatus::blocked && !flags.useBlocked) || blocking->isSplit() ||
+        !lineY->mergedClasses.empty()) {
+        return false;
+    }
+    m_tabu.push_back(tabu);
+    const cellstatus statusY = blocking->status;
+    CellUndo step(m_engine);
+    step.touch(x, p);
+    m_engine.clearCell(x, p);
+    if (!putLesson(m_engine, step, c, l, p, status)) {
+        step.undo();
+        return false;
+    }
+    const bool warnFixed = m_moves.switches().isOn(document::ExchangeRecord::Switch::WarnFixed);
+    const std::string& className = m_engine.classtable[static_cast<std::size_t>(x)].name;
+    for (const ExchangeCandidate& candidate : exchangeCandidates(x, y, p, flags)) {
+        CellUndo attempt(m_engine);
+        const classsheetinfm* there = m_engine.cell(x, candidate.position);
+        const cellstatus statusM = there->status;
+        const std::string courseM = there->course;
+        attempt.touch(x, candidate.position);
+        m_engine.clearCell(x, candidate.position);
+        if (chain(x, y, candidate.position, flags, statusY, attempt) &&
+            chain(x, candidate.lineIndex, p, flags, statusM, attempt)) {
+            if (warnFixed && statusY == cellstatus::fixed) {
+                m_dialogs.message(common::MessageKind::Information,
+                                  "提示：" + className + dayName(p.day) + "第" +
+                                      std::to_string(p.period) + "节:" + lineY->course +
+                                      " 为预排课，将调动！");
+            }
+            if (warnFixed && statusM == cellstatus::fixed && candidate.lineIndex >= 0) {
+                m_dialogs.message(common::MessageKind::Information,
+                                  "提示：" + className + dayName(candidate.position.day) + "第" +
+                                      std::to_string(candidate.position.period) + "节" + courseM +
+                                      " 为预排课，将调动！");
+            }
+            step.mergeInto(moves);
+            attempt.mergeInto(moves);
+            return true;
+        }
+        attempt.undo();
+    }
+    step.undo();
+    return false;
+}
+
+std::vector<ExchangeCandidate> Repair::exchangeCandidates(int x, int y, Position p,
+                                                          ChainFlags flags) const {
+    std::vector<ExchangeCandidate> result;
+    const weekstructure& week = m_engine.week;
+    const classplaninfm* lineY = m_engine.planLineOf(x, y);
+    if (!lineY) {
+        return result;
+    }
+    const Part part = partOf(week, p.period);
+    int partSize = 0;
+    for (int q = 1; q <= week.periodcount(); ++q) {
+        partSize += partOf(week, q) == part ? 1 : 0;
+    }
+    const std::string& className = m_engine.classtable[static_cast<std::size_t>(x)].name;
+    const std::vector<int> teachersY = m_rules.teachersOf(*lineY);
+    // The cells in scope that may take part in an exchange.
+    std::vector<Position> scope;
+    for (int d = 1; d <= week.daycount; ++d) {
+        if (partSize > 1 && d != p.day) {
+            continue;
+        }
+        for (int q = 1; q <= week.periodcount(); ++q) {
+            const Position position{d, q};
+            if (partOf(week, q) != part || position == p ||
+                std::find(m_tabu.begin(), m_tabu.end(), std::pair{x, position}) != m_tabu.end()) {
+                continue;
+            }
+            const classsheetinfm* cell = m_engine.cell(x, position);
+            if (!cell || (cell->status == cellstatus::fixed && !flags.moveFixed) ||
+                ((cell->status == cellstatus::blocked ||
+                  m_rules.classForbidden(className, position)) &&
+                 !flags.useBlocked) ||
+                cell->isSplit()) {
+                continue;
+            }
+            if (cell->occupied() && !cell->course.empty()) {
+                const classplaninfm* line =
+                    m_engine.planLineOf(x, m_engine.planLine(x, cell->course));
+                if (line) {
+                    const std::vector<int> teachers = m_rules.teachersOf(*line);
+                    const bool sameTeacher =
+                        std::any_of(teachers.begin(), teachers.end(), [&](int t) {
+                            return std::find(teachersY.begin(), teachersY.end(), t) !=
+                                   teachersY.end();
+                        });
+                    const bool locked = std::any_of(teachers.begin(), teachers.end(), [&](int t) {
+                        return m_engine.teachertable[static_cast<std::size_t>(t)].locked;
+                    });
+                    if (sameTeacher || locked || !line->mergedClasses.empty()) {
+                        continue;
+                    }
+                }
+            }
+            scope.push_back(position);
+        }
+    }
+    auto lineAt = [&](Position position) {
+        const classsheetinfm* cell = m_engine.cell(x, position);
+        return cell && cell->occupied() ? m_engine.planLine(x, cell->course) : -1;
+    };
+    auto add = [&](Position position) {
+        const ExchangeCandidate candidate{lineAt(position), position};
+        if (std::find(result.begin(), result.end(), candidate) == result.end()) {
+            result.push_back(candidate);
+        }
+    };
+    // Beside the course's lesson of that day, for a double lesson; nothing else then.
+    std::optional<int> lessonAt;
+    for (int q = 1; q <= week.periodcount(); ++q) {
+        const classsheetinfm* cell = m_engine.cell(x, {p.day, q});
+        if (q != p.period && partOf(week, q) == part && cell && cell->occupied() &&
+            cell->course == lineY->course) {
+            lessonAt = q;
+            break;
+        }
+    }
+    if (lessonAt) {
+        for (const Position& position : scope) {
+            const classsheetinfm* cell = m_engine.cell(x, position);
+            if (position.day != p.day || position.period == *lessonAt ||
+                (cell->occupied() && cell->course == lineY->course)) {
+                continue;
+            }
+            const bool near = std::abs(position.period - *lessonAt) + 1 <= lineY->linkLength;
+            if ((lineY->linkType == 0 && near) || (lineY->linkType == 1 && !near)) {
+                add(position);
+            }
+        }
+        return result;
+    }
+    for (const Position& position : scope) {
+        if (!m_engine.cell(x, position)->occupied()) {
+            add(position);
+        }
+    }
+    const int teacher = lineY->teacherIndex;
+    auto teaches = [&](Position position) {
+        if (teacher < 0) {
+            return false;
+        }
+        const std::string& name = m_engine.teachertable[static_cast<std::size_t>(teacher)].name;
+        for (const teacherrenke& a :
+             m_engine.teacherloadtable[static_cast<std::size_t>(teacher)].assignments) {
+            const classsheetinfm* cell = m_engine.cell(a.classIndex, position);
+            if (cell && cell->occupied() &&
+                (cell->teacher == name || cell->secondTeacher == name)) {
+                return true;
+            }
+        }
+        return false;
+    };
+    if (teacher >= 0) {
+        std::vector<int> busy;
+        for (int q = 1; q <= week.periodcount(); ++q) {
+            if (partOf(week, q) == part && teaches({p.day, q})) {
+                busy.push_back(q);
+            }
+        }
+        std::vector<int> beside;
+        if (m_engine.teachertable[static_cast<std::size_t>(teacher)].continuous) {
+            for (int q : busy) {
+                beside.push_back(q + 1);
+                beside.push_back(q - 1);
+            }
+        } else if (busy.size() > 1 &&
+                   busy.back() - busy.front() + 1 == static_cast<int>(busy.size())) {
+            beside.push_back(busy.front() - 2);
+            beside.push_back(busy.back() + 2);
+        }
+        for (int q : beside) {
+            const Position position{p.day, q};
+            if (std::find(scope.begin(), scope.end(), position) != scope.end()) {
+                add(position);
+            }
+        }
+        for (const Position& position : scope) {
+            if (!teaches(position)) {
+                add(position);
+            }
+        }
+    }
+    for (const Position& position : scope) {
+        add(position);
+    }
+    return result;
+}
+
+double Repair::missingOf(int c, const classplaninfm& line) const {
+    const weekstructure& week = m_engine.week;
+    const double have = m_engine.countLessons(c, line.course, 1, week.daycount, week.firstMorning(),
+                                              week.lastAfternoon());
+    return line.weekly + (line.hasHalf ? 0.5 : 0.0) - have;
+}
+
+void Repair::reschedule(int c) {
+    const weekstructure& week = m_engine.week;
+    auto& lines = m_engine.classplantable[static_cast<std::size_t>(c)].lines;
+    for (int fd = 1; fd <= week.daycount; ++fd) {
+        for (int fq = week.firstMorning(); fq <= week.lastAfternoon(); ++fq) {
+            const Position free{fd, fq};
+            const classsheetinfm* freeCell = m_engine.cell(c, free);
+            if (!freeCell || freeCell->occupied()) {
+                continue;
+            }
+            bool filled = false;
+            for (int d = 1; d <= week.daycount && !filled; ++d) {
+                for (int q = week.firstMorning(); q <= week.lastAfternoon() && !filled; ++q) {
+                    const Position p{d, q};
+                    const classsheetinfm* cell = m_engine.cell(c, p);
+                    if (p == free || !cell || !cell->occupied() ||
+                        cell->status == cellstatus::fixed || cell->status == cellstatus::blocked) {
+                        continue;
+                    }
+                    for (std::size_t r = 0; r < lines.size() && !filled; ++r) {
+                        if (lines[r].courseIndex < 0 || missingOf(c, lines[r]) < 1 ||
+                            !m_rules.slotFillingCheck(c, static_cast<int>(r), p).allowed) {
+                            continue;
+                        }
+                        const int l = m_engine.planLine(c, cell->course);
+                        const classplaninfm* moved = m_engine.planLineOf(c, l);
+                        if (!moved || moved->courseIndex < 0) {
+                            break;
+                        }
+                        const int timing =
+                            m_engine.coursetable[static_cast<std::size_t>(moved->courseIndex)]
+                                .timing;
+                        if (!m_engine.settings.placeAll && timing != 0) {
+                            const bool early = isEarlyPosition(m_engine, free.period);
+                            if ((timing == 1) != early) {
+                                break; // no other missing line is tried here
+                            }
+                        }
+                        if (!moved->mergedClasses.empty() || moved->hasHalf ||
+                            !m_rules.reschedulingCheck(c, l, free).allowed) {
+                            continue;
+                        }
+                        CellUndo undo(m_engine);
+                        undo.touch(c, p);
+                        m_engine.clearCell(c, p);
+                        undo.touch(c, free);
+                        m_engine.putLine(c, l, free, cellstatus::placed);
+                        if (m_slots.placeWithCompanions(c, static_cast<int>(r), p,
+                                                        cellstatus::placed, undo)) {
+                            filled = true;
+                        } else {
+                            undo.undo();
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
+int Repair::dayPlan(int c, int l, int day) const {
+    const classplaninfm* line = m_engine.planLineOf(c, l);
+    const weekstructure& week = m_engine.week;
+    if (!line) {
+        return 0;
+    }
+    if (m_engine.countLessons(c, line->course, day, day, week.firstMorning(),
+                              week.lastAfternoon()) > 0) {
+        return 0;
+    }
+    if (line->teacherIndex < 0) {
+        return -1;
+    }
+    const auto [morning, afternoon] = m_rules.teacherDayLessons(line->teacherIndex, day);
+    if (morning >= week.morningcount || afternoon >= week.afternooncount) {
+        return 0;
+    }
+    if (!line->mainSubject) {
+        return -1;
+    }
+    if (morning > 0 && afternoon == 0) {
+        return 1;
+    }
+    if (afternoon > 0 && morning == 0) {
+        return 2;
+    }
+    if (morning > 0 && afternoon > 0) {
+        return -1;
+    }
+    int afternoonDays = 0;
+    for (int d = 1; d <= week.daycount; ++d) {
+        afternoonDays += m_rules.teacherDayLessons(line->teacherIndex, d).second > 0 ? 1 : 0;
+    }
+    const int feature =
+        m_engine.teachertable[static_cast<std::size_t>(line->teacherIndex)].morningDays;
+    return feature != -1 && afternoonDays >= week.daycount - feature ? 1 : -1;
+}
+
+void Repair::completeLines(int c, const std::vector<int>& order) {
+    const weekstructure& week = m_engine.week;
+    const std::string& className = m_engine.classtable[static_cast<std::size_t>(c)].name;
+    const ChainFlags flags{false, false};
+    auto freeCells = [&](int l) {
+        std::vector<Position> cells;
+        for (int d = 1; d <= week.daycount; ++d) {
+            const int plan = dayPlan(c, l, d);
+            if (plan == 0) {
+                continue;
+            }
+            for (int q = week.firstMorning(); q <= week.lastAfternoon(); ++q) {
+                const Position p{d, q};
+                const classsheetinfm* cell = m_engine.cell(c, p);
+                const bool partAllowed = plan == -1 || (plan == 1) == week.isMorning(q);
+                if (cell && !cell->occupied() && cell->course.empty() &&
+                    !m_rules.classForbidden(className, p) && partAllowed) {
+                    cells.push_back(p);
+                }
+            }
+        }
+        return cells;
+    };
+    for (int l : order) {
+        const classplaninfm& line =
+            m_engine.classplantable[static_cast<std::size_t>(c)].lines[static_cast<std::size_t>(l)];
+        int remaining = static_cast<int>(std::nearbyint(missingOf(c, line)));
+        for (const Position& p : freeCells(l)) {
+            if (remaining <= 0) {
+                break;
+            }
+            if (displace(c, l, p, flags, cellstatus::filled)) {
+                --remaining;
+            } else {
+                m_engine.clearCell(c, p);
+            }
+        }
+        // Make room: take out a single lesson, place this line there and the lesson elsewhere.
+        for (int d = 1; d <= week.daycount && remaining > 0; ++d) {
+            for (int q = week.firstMorning(); q <= week.lastAfternoon() && remaining > 0; ++q) {
+                const Position p{d, q};
+                const classsheetinfm* cell = m_engine.cell(c, p);
+                if (!cell || !cell->occupied() || cell->status == cellstatus::fixed ||
+                    cell->status == cellstatus::blocked || cell->isSplit()) {
+                    continue;
+                }
+                const int other = m_engine.planLine(c, cell->course);
+                const classplaninfm* otherLine = m_engine.planLineOf(c, other);
+                if (other == l || !otherLine || !otherLine->mergedClasses.empty()) {
+                    continue;
+                }
+                const bool partStart =
+                    week.isMorning(q) ? q == week.firstMorning() : q == week.firstAfternoon();
+                const bool partEnd =
+                    week.isMorning(q) ? q == week.lastMorning() : q == week.lastAfternoon();
+                const classsheetinfm* before = partStart ? nullptr : m_engine.cell(c, {d, q - 1});
+                const classsheetinfm* after = partEnd ? nullptr : m_engine.cell(c, {d, q + 1});
+                if ((before && before->occupied() && before->course == cell->course) ||
+                    (after && after->occupied() && after->course == cell->course)) {
+                    continue;
+                }
+                CellUndo undo(m_engine);
+                undo.touch(c, p);
+                m_engine.clearCell(c, p);
+                bool done = false;
+                if (displace(c, l, p, flags, cellstatus::filled, &undo)) {
+                    for (const Position& elsewhere : freeCells(other)) {
+                        if (!(elsewhere == p) &&
+                            displace(c, other, elsewhere, flags, cellstatus::filled, &undo)) {
+                            done = true;
+                            break;
+                        }
+                    }
+                }
+                if (done) {
+                    --remaining;
+                } else {
+                    undo.undo();
+                }
+            }
+        }
+    }
+}
+
+void Repair::classCompletion(int c) {
+    const auto& lines = m_engine.classplantable[static_cast<std::size_t>(c)].lines;
+    std::vector<int> order;
+    for (bool main : {true, false}) {
+        for (std::size_t l = 0; l < lines.size(); ++l) {
+            if (lines[l].courseIndex >= 0 && lines[l].mainSubject == main &&
+                missingOf(c, lines[l]) > 0) {
+                order.push_back(static_cast<int>(l));
+            }
+        }
+    }
+    completeLines(c, order);
+}
+
+void Repair::teacherCompletion(int teacher) {
+    const auto& assignments =
+        m_engine.teacherloadtable[static_cast<std::size_t>(teacher)].assignments;
+    std::vector<int> classes;
+    for (const teacherrenke& a : assignments) {
+        if (std::find(classes.begin(), classes.end(), a.classIndex) == classes.end()) {
+            classes.push_back(a.classIndex);
+        }
+    }
+    for (int c : classes) {
+        std::vector<int> order;
+        for (bool main : {true, false}) {
+            for (const teacherrenke& a : assignments) {
+                const classplaninfm* line = m_engine.planLineOf(a.classIndex, a.lineIndex);
+                if (a.classIndex == c && line && line->mainSubject == main &&
+                    missingOf(c, *line) > 0) {
+                    order.push_back(a.lineIndex);
+                }
+            }
+        }
+        completeLines(c, order);
+    }
+}
+
+void Repair::teacherEveningPass(int teacher) {
+    const weekstructure& week = m_engine.week;
+    if (week.eveningcount <= 0) {
+        return;
+    }
+    const teacherinfm& info = m_engine.teachertable[static_cast<std::size_t>(teacher)];
+    const auto& assignments =
+        m_engine.teacherloadtable[static_cast<std::size_t>(teacher)].assignments;
+    const int firstEvening = week.firstEvening();
+    auto eveningLessons = [&](const teacherrenke& a) {
+        return m_engine.countLessons(a.classIndex, a.course, 1, week.daycount, firstEvening,
+                                     week.periodcount());
+    };
+    auto buildDays = [&] {
+        std::vector<int> first;
+        for (int d = 1; d <= week.daycount && d <= 7; ++d) {
+            if (info.eveningDays.find(
+                    document::values::dayNames[static_cast<std::size_t>(d - 1)]) !=
+                std::string::npos) {
+                first.push_back(d);
+            }
+        }
+        std::vector<int> morningOnly;
+        std::vector<int> none;
+        for (int d = 1; d <= week.daycount; ++d) {
+            const auto [am, pm] = m_rules.teacherDayLessons(teacher, d);
+            if (pm > 0) {
+                if (std::find(first.begin(), first.end(), d) == first.end()) {
+                    first.push_back(d);
+                }
+            } else if (am > 0) {
+                morningOnly.push_back(d);
+            } else {
+                none.push_back(d);
+            }
+        }
+        std::vector<int> days = shuffled(first, m_random);
+        auto add = [&days](int d) {
+            if (std::find(days.begin(), days.end(), d) == days.end()) {
+                days.push_back(d);
+            }
+        };
+        if (!morningOnly.empty()) {
+            const int n = static_cast<int>(morningOnly.size());
+            const int start = m_random.below(n);
+            for (int i = start; i < n; i += 2) {
+                add(morningOnly[static_cast<std::size_t>(i)]);
+            }
+            for (int i = start - 2; i >= 0; i -= 2) {
+                add(morningOnly[static_cast<std::size_t>(i)]);
+            }
+            for (int d : morningOnly) {
+                add(d);
+            }
+        }
+        for (int d : shuffled(none, m_random)) {
+            add(d);
+        }
+        return days;
+    };
+    std::vector<int> eveningPeriods;
+    for (int q = firstEvening; q <= week.periodcount(); ++q) {
+        eveningPeriods.push_back(q);
+    }
+    for (int sweep = 0;; ++sweep) {
+        for (int day : buildDays()) {
+            std::vector<std::size_t> open;
+            for (std::size_t k = 0; k < assignments.size(); ++k) {
+                const classplaninfm* line =
+                    m_engine.planLineOf(assignments[k].classIndex, assignments[k].lineIndex);
+                if (line && line->eveningWeekly > 0 &&
+                    eveningLessons(assignments[k]) < line->eveningWeekly) {
+                    open.push_back(k);
+                }
+            }
+            if (open.empty()) {
+                return;
+            }
+            const int r = std::min(week.eveningcount, static_cast<int>(open.size())) - sweep;
+            if (r < 1) {
+                return;
+            }
+            bool dayDone = false;
+            for (const std::vector<int>& subset :
+                 shuffled(orderedSubsets(static_cast<int>(open.size()), r), m_random)) {
+                if (dayDone) {
+                    break;
+                }
+                std::vector<std::size_t> chosen;
+                for (int i : subset) {
+                    chosen.push_back(open[static_cast<std::size_t>(i - 1)]);
+                }
+                std::vector<std::vector<int>> firstChoice;
+                std::vector<std::vector<int>> secondChoice;
+                for (const std::vector<int>& periods : periodCombinations(eveningPeriods, r)) {
+                    bool firstUsed = false;
+                    if (std::find(periods.begin(), periods.end(), firstEvening) != periods.end()) {
+                        for (const teacherrenke& a : assignments) {
+                            for (int d = 1; d <= week.daycount && !firstUsed; ++d) {
+                                const classsheetinfm* cell =
+                                    m_engine.cell(a.classIndex, {d, firstEvening});
+                                firstUsed = d != day && cell && cell->occupied() &&
+                                            cell->course == a.course;
+                            }
+                        }
+                    }
+                    bool consecutive = true;
+                    for (std::size_t i = 1; i < periods.size(); ++i) {
+                        consecutive = consecutive && periods[i] == periods[i - 1] + 1;
+                    }
+                    (firstUsed || !consecutive ? secondChoice : firstChoice).push_back(periods);
+                }
+                std::vector<std::vector<int>> periodSets = shuffled(firstChoice, m_random);
+                for (const auto& set : shuffled(secondChoice, m_random)) {
+                    periodSets.push_back(set);
+                }
+                for (const std::vector<int>& periods : periodSets) {
+                    std::vector<std::vector<std::size_t>> orders;
+                    std::vector<std::size_t> permutation(chosen.size());
+                    std::iota(permutation.begin(), permutation.end(), 0);
+                    do {
+                        orders.push_back(permutation);
+                    } while (std::next_permutation(permutation.begin(), permutation.end()) &&
+                             orders.size() < 720);
+                    for (const auto& order : shuffled(orders, m_random)) {
+                        CellUndo undo(m_engine);
+                        bool placed = true;
+                        for (std::size_t i = 0; i < order.size() && placed; ++i) {
+                            const teacherrenke& a = assignments[chosen[order[i]]];
+                            const Position p{day, periods[i]};
+                            const classsheetinfm* cell = m_engine.cell(a.classIndex, p);
+                            placed = cell && !cell->occupied() &&
+                                     m_rules.selfStudyCheck(a.classIndex, a.lineIndex, p).allowed &&
+                                     putLesson(m_engine, undo, a.classIndex, a.lineIndex, p);
+                        }
+                        if (placed) {
+                            dayDone = true;
+                            break;
+                        }
+                        undo.undo();
+                    }
+                    if (dayDone) {
+                        break;
+                    }
+                }
+                if (dayDone) {
+                    break;
+                }
+                // The displacement chain as a fallback, when every class still has room that
+                // evening.
+                bool room = true;
+                for (std::size_t k : chosen) {
+                    bool free = false;
+                    for (int q : eveningPeriods) {
+                        const classsheetinfm* cell =
+                            m_engine.cell(assignments[k].classIndex, {day, q});
+                        free = free || (cell && !cell->occupied());
+                    }
+                    room = room && free;
+                }
+                if (!room) {
+                    continue;
+                }
+                CellUndo fallback(m_engine);
+                bool all = true;
+                for (std::size_t k : chosen) {
+                    const teacherrenke& a = assignments[k];
+                    bool found = false;
+                    for (int q : eveningPeriods) {
+                        const Position p{day, q};
+                        const classsheetinfm* cell = m_engine.cell(a.classIndex, p);
+                        if (!cell || cell->occupied()) {
+                            continue;
+                        }
+                        m_tabu.clear();
+                        m_displacements = 0;
+                        CellUndo moves(m_engine);
+                        if (chain(a.classIndex, a.lineIndex, p, {false, false}, cellstatus::filled,
+                                  moves)) {
+                            moves.mergeInto(fallback);
+                            found = true;
+                            break;
+                        }
+                        moves.undo();
+                    }
+                    if (!found) {
+                        all = false;
+                        break;
+                    }
+                }
+                if (!all) {
+                    fallback.undo();
+                }
+            }
+        }
+    }
+}
+
+} // namespace tabwright::engine
