@@ -58,7 +58,7 @@ struct Lesson {
 
 // Weekly hours per grade, as a junior secondary school plans them.
 const std::vector<Lesson> kGradeLessons[3] = {
-    {{"语文", 6, 3, 1},
+    {{"语文", 6, 2, 1},
      {"数学", 5, 0, 2},
      {"英语", 5, 2, 1},
      {"道德与法治", 2, 0, 0},
@@ -70,7 +70,7 @@ const std::vector<Lesson> kGradeLessons[3] = {
      {"美术", 1, 0, 0},
      {"信息技术", 1, 0, 0},
      {"班会", 1, 0, 0}},
-    {{"语文", 5, 3, 1},
+    {{"语文", 5, 2, 1},
      {"数学", 5, 0, 2},
      {"英语", 5, 2, 1},
      {"物理", 3, 0, 1},
@@ -82,7 +82,7 @@ const std::vector<Lesson> kGradeLessons[3] = {
      {"音乐", 1, 0, 0},
      {"美术", 1, 0, 0},
      {"班会", 1, 0, 0}},
-    {{"语文", 6, 3, 1},
+    {{"语文", 6, 2, 1},
      {"数学", 6, 0, 2},
      {"英语", 5, 2, 1},
      {"物理", 3, 0, 1},
