@@ -52,6 +52,11 @@ public:
     classsheetinfm* cell(int classIndex, common::Position position);
     const classsheetinfm* cell(int classIndex, common::Position position) const;
 
+    // The cell only when the position lies in the week (the staging row is no day).
+    const classsheetinfm* weekCell(int classIndex, common::Position position) const {
+        return week.contains(position.day, position.period) ? cell(classIndex, position) : nullptr;
+    }
+
     void clearCell(int classIndex, common::Position position);
     // Puts a lesson of a plan line into a cell: the status (placed unless given), the position,
     // course, teacher, venue and student group of the line; the second half emptied. A negative

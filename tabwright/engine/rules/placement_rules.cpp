@@ -33,6 +33,14 @@ std::vector<std::pair<std::string, std::string>> limitItems(const std::vector<st
     return items;
 }
 
+std::size_t characters(std::string_view text) {
+    std::size_t n = 0;
+    for (char c : text) {
+        n += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+    }
+    return n;
+}
+
 std::unordered_set<std::string> forbiddenItems(const std::vector<std::string>& lines) {
     std::unordered_set<std::string> items;
     for (const auto& [kind, position] : limitItems(lines)) {
@@ -163,7 +171,7 @@ bool PlacementRules::venueCapacity(int c, int l, Position p, std::string& messag
     }
     int count = 0;
     for (std::size_t k = 0; k < m_engine.timetable.size(); ++k) {
-        const classsheetinfm* cell = m_engine.cell(static_cast<int>(k), p);
+        const classsheetinfm* cell = m_engine.weekCell(static_cast<int>(k), p);
         if (cell && cell->occupied() &&
             (cell->venue == venue.name ||
              (cell->venue != venue.name && cell->secondVenue == venue.name))) {
@@ -193,13 +201,13 @@ bool PlacementRules::teacherConflicts(int c, int l, Position p, std::string& mes
     if (week.isRegular(p.period) && plan->courseIndex >= 0) {
         const std::string& exclusive =
             m_engine.coursetable[static_cast<std::size_t>(plan->courseIndex)].exclusiveCourses;
-        if (exclusive.size() > 1) {
+        if (characters(exclusive) > 1) {
             for (const std::string& other : common::split(exclusive + ",", ',')) {
                 if (other.empty()) {
                     continue;
                 }
                 for (int q = week.firstMorning(); q <= week.lastAfternoon(); ++q) {
-                    const classsheetinfm* cell = m_engine.cell(c, {p.day, q});
+                    const classsheetinfm* cell = m_engine.weekCell(c, {p.day, q});
                     if (q != p.period && cell && holdsCourse(*cell, other)) {
                         message = "课程[" + plan->course + "]与[" + other +
                                   "]设置为了互斥课程，该天已安排了[" + other + "]故不能再安排[" +
@@ -221,7 +229,7 @@ bool PlacementRules::teacherConflicts(int c, int l, Position p, std::string& mes
             if (static_cast<int>(k) == c) {
                 continue;
             }
-            const classsheetinfm* cell = m_engine.cell(static_cast<int>(k), p);
+            const classsheetinfm* cell = m_engine.weekCell(static_cast<int>(k), p);
             if (cell && cell->occupied() && !cell->studentGroup.empty() &&
                 std::find(group.conflicts.begin(), group.conflicts.end(), cell->studentGroup) !=
                     group.conflicts.end()) {
@@ -249,7 +257,7 @@ bool PlacementRules::teacherConflicts(int c, int l, Position p, std::string& mes
             }
             for (const teacherrenke& a :
                  m_engine.teacherloadtable[static_cast<std::size_t>(other)].assignments) {
-                const classsheetinfm* cell = m_engine.cell(a.classIndex, p);
+                const classsheetinfm* cell = m_engine.weekCell(a.classIndex, p);
                 if (cell && holdsCourse(*cell, a.course)) {
                     message = "互斥教师：“" + name + "”教师已在" + dayName(p.day) + "第" +
                               std::to_string(p.period) + "节课" + a.className + "”班任教“" +
@@ -275,7 +283,7 @@ bool PlacementRules::teacherConflicts(int c, int l, Position p, std::string& mes
             if (merged) {
                 continue;
             }
-            const classsheetinfm* cell = m_engine.cell(a.classIndex, p);
+            const classsheetinfm* cell = m_engine.weekCell(a.classIndex, p);
             if (!cell || !holdsCourse(*cell, a.course)) {
                 continue;
             }
@@ -314,7 +322,7 @@ bool PlacementRules::weeklyCount(int c, int l, Position, std::string& message) {
         int count = 0;
         for (int d = 1; d <= week.daycount; ++d) {
             for (int q = week.firstMorning(); q <= week.lastAfternoon(); ++q) {
-                const classsheetinfm* cell = m_engine.cell(c, {d, q});
+                const classsheetinfm* cell = m_engine.weekCell(c, {d, q});
                 count += cell && cell->occupied() && cell->course == plan->course ? 1 : 0;
             }
         }
@@ -369,7 +377,7 @@ bool PlacementRules::morningAfternoonQuota(int c, int l, Position p, std::string
     int afternoons = 0;
     for (int d = 1; d <= week.daycount; ++d) {
         for (int q = week.firstMorning(); q <= week.lastAfternoon(); ++q) {
-            const classsheetinfm* cell = m_engine.cell(c, {d, q});
+            const classsheetinfm* cell = m_engine.weekCell(c, {d, q});
             if (cell && cell->course == course) {
                 (week.isMorning(q) ? mornings : afternoons) += 1;
             }
@@ -445,7 +453,7 @@ bool PlacementRules::spacingDays(int c, int l, Position p, std::string& message)
             continue;
         }
         for (int q = week.firstMorning(); q <= week.lastAfternoon(); ++q) {
-            const classsheetinfm* cell = m_engine.cell(c, {d, q});
+            const classsheetinfm* cell = m_engine.weekCell(c, {d, q});
             if (cell && cell->occupied() && cell->course == plan->course) {
                 message = className(c) + "班" + "已在" + dayName(d) + "第" + std::to_string(q) +
                           "节安排了“" + plan->course + "”课程" + "，若在" + dayName(p.day) + "第 " +
@@ -489,7 +497,7 @@ DayAnswer PlacementRules::evaluateDay(int c, int l, int day, int m, int a) const
     double afternoonShare = 0;
     const auto& lines = m_engine.classplantable[static_cast<std::size_t>(c)].lines;
     for (std::size_t k = 0; k < lines.size(); ++k) {
-        if (static_cast<int>(k) == l || lines[k].dayQuota.empty() ||
+        if (static_cast<int>(k) == l || lines[k].dayQuota.empty() || day < 1 ||
             day > static_cast<int>(lines[k].dayQuota.size())) {
             continue;
         }
@@ -543,7 +551,7 @@ bool PlacementRules::blockShape(int c, int l, Position p, std::string&) {
     const int last = morning ? week.lastMorning() : week.lastAfternoon();
     int found = -1;
     for (int q = first; q <= last; ++q) {
-        const classsheetinfm* cell = m_engine.cell(c, {p.day, q});
+        const classsheetinfm* cell = m_engine.weekCell(c, {p.day, q});
         if (q != p.period && cell && cell->occupied() && cell->course == plan->course) {
             found = q;
         }
@@ -589,7 +597,7 @@ bool PlacementRules::selfStudyQuota(int c, int l, Position p, std::string& messa
     int count = 0;
     for (int d = 1; d <= week.daycount; ++d) {
         for (int q = first; q <= last; ++q) {
-            const classsheetinfm* cell = m_engine.cell(c, {d, q});
+            const classsheetinfm* cell = m_engine.weekCell(c, {d, q});
             count += cell && cell->occupied() && cell->course == plan->course ? 1 : 0;
         }
     }

@@ -107,7 +107,7 @@ bool PlacementRules::sameDayGradesAndSubjects(int c, int l, Position p, std::str
         const classplaninfm* theirs = m_engine.planLineOf(a.classIndex, a.lineIndex);
         const bool half = theirs && theirs->hasHalf;
         for (int q = week.firstMorning(); q <= week.lastAfternoon(); ++q) {
-            const classsheetinfm* cell = m_engine.cell(a.classIndex, {p.day, q});
+            const classsheetinfm* cell = m_engine.weekCell(a.classIndex, {p.day, q});
             if (q == p.period || !cell ||
                 (cell->status != cellstatus::filled && cell->status != cellstatus::fixed &&
                  cell->status != cellstatus::placed)) {
@@ -117,11 +117,14 @@ bool PlacementRules::sameDayGradesAndSubjects(int c, int l, Position p, std::str
                 continue;
             }
             const std::string& other = a.className;
+            // The teacher's own lesson: the first half, or the second half it matched.
+            const std::string& theirCourse =
+                cell->course == a.course ? cell->course : cell->secondCourse;
             if (teacher.crossGrade > 0 &&
                 m_engine.classtable[static_cast<std::size_t>(a.classIndex)].grade != grade) {
                 if (teacher.crossGrade == 2) {
                     message = "‘" + other + "’ 该天第" + std::to_string(q) + "节课，安排了“" +
-                              cell->course + "”。现在若在该天" + className(c) + " 班安排“" +
+                              theirCourse + "”。现在若在该天" + className(c) + " 班安排“" +
                               plan->course + "”课程，则就违背了“跨年级课程不能排在同一天”的规则!" +
                               "若您确实要这样调整，请设置‘" + teacher.name +
                               "’教师的“跨年级课程”特征为：“无所谓”";
@@ -135,7 +138,7 @@ bool PlacementRules::sameDayGradesAndSubjects(int c, int l, Position p, std::str
             if (teacher.differentSubject > 0 && otherSubject) {
                 if (teacher.differentSubject == 2) {
                     message = "‘" + other + "’该天第" + std::to_string(q) + "节课，安排了“" +
-                              cell->course + "”。现在若在该天" + className(c) + " 班安排“" +
+                              theirCourse + "”。现在若在该天" + className(c) + " 班安排“" +
                               plan->course +
                               "”课程，则就违背了“不同学科课程不能排在同一天”的规则!" +
                               "若您确实要这样调整，请设置‘" + teacher.name +
@@ -218,12 +221,13 @@ bool PlacementRules::noonAdjacency(int c, int l, Position p, std::string& messag
         std::string where;
         if (lastMorning) {
             const classsheetinfm* cell =
-                m_engine.cell(a.classIndex, {p.day, week.firstAfternoon()});
+                m_engine.weekCell(a.classIndex, {p.day, week.firstAfternoon()});
             if (cell && holdsCourse(*cell, a.course)) {
                 where = "下午第1节";
             }
         } else if (firstAfternoon) {
-            const classsheetinfm* cell = m_engine.cell(a.classIndex, {p.day, week.lastMorning()});
+            const classsheetinfm* cell =
+                m_engine.weekCell(a.classIndex, {p.day, week.lastMorning()});
             if (cell && cell->occupied() &&
                 (cell->teacher == teacher.name || cell->secondTeacher == teacher.name)) {
                 where = "上午最后1节";
@@ -272,7 +276,7 @@ bool PlacementRules::concentratedDays(int c, int l, Position p, std::string&) {
         bool teaches = false;
         for (int k : classes) {
             for (int q = week.firstMorning(); q <= week.lastAfternoon() && !teaches; ++q) {
-                const classsheetinfm* cell = m_engine.cell(k, {d, q});
+                const classsheetinfm* cell = m_engine.weekCell(k, {d, q});
                 teaches = cell && cell->occupied() &&
                           (cell->teacher == teacher.name || cell->secondTeacher == teacher.name);
             }
@@ -310,7 +314,7 @@ bool PlacementRules::morningAfternoonClash(int c, int l, Position p, std::string
     const int last = afternoon ? week.lastMorning() : week.lastAfternoon();
     for (std::size_t k = 0; k < m_engine.timetable.size(); ++k) {
         for (int q = first; q <= last; ++q) {
-            const classsheetinfm* cell = m_engine.cell(static_cast<int>(k), {p.day, q});
+            const classsheetinfm* cell = m_engine.weekCell(static_cast<int>(k), {p.day, q});
             const bool busy =
                 cell && cell->occupied() &&
                 (cell->teacher == teacher.name || (morning && cell->secondTeacher == teacher.name));

@@ -119,18 +119,18 @@ struct School {
 
     ConditionDocument build() const {
         Lines lines;
-        auto add = [&lines](const Lines& more) {
+        auto append = [&lines](const Lines& more) {
             lines.insert(lines.end(), more.begin(), more.end());
         };
-        add(section("weekcount", week));
-        add(section("course", courses));
-        add(section("teacher", teachers));
-        add(section("ground", venues));
-        add(section("classname", classes));
+        append(section("weekcount", week));
+        append(section("course", courses));
+        append(section("teacher", teachers));
+        append(section("ground", venues));
+        append(section("classname", classes));
         for (const auto& [name, plan] : plans) {
-            add(section("classplan@" + name, plan));
+            append(section("classplan@" + name, plan));
         }
-        add(extra);
+        append(extra);
         return ConditionDocument(lines);
     }
 };
@@ -323,7 +323,9 @@ TEST_F(PlacementRulesTest, ExclusiveCoursesShareNoDay) {
 
 TEST_F(PlacementRulesTest, StudentGroupsSharingStudents) {
     school.plans = {
-        {"初一1班", {lesson("物理", "张三", "5节", {{pf::studentGroup, "物理A"}})}},
+        {"初一1班",
+         {lesson("物理", "张三", "5节", {{pf::studentGroup, "物理A"}}),
+          lesson("化学", "赵六", "5节", {{pf::studentGroup, "化学A"}})}},
         {"初一2班", {lesson("化学", "李四", "5节", {{pf::studentGroup, "化学A"}})}},
         {"初二1班", {lesson("英语", "王五", "5节", {{pf::studentGroup, "英语A"}})}},
     };
@@ -332,6 +334,7 @@ TEST_F(PlacementRulesTest, StudentGroupsSharingStudents) {
     start();
     put("初一2班", "化学", {1, 3});
     put("初二1班", "英语", {1, 4});
+    put("初一1班", "化学", {1, 5}); // the class's own cell is the one being replaced
     EXPECT_EQ(ask(&PlacementRules::teacherConflicts, "初一1班", "物理", {1, 3}),
               refuse("与 物理A 相斥的学生组：“化学A”已在星期一第3节课初一2班”排设“化学”课程"));
     EXPECT_EQ(ask(&PlacementRules::teacherConflicts, "初一1班", "物理", {1, 4}), allow);
@@ -449,10 +452,12 @@ TEST_F(PlacementRulesTest, WeeklyCountOfHalfPeriodLines) {
     EXPECT_EQ(ask(&PlacementRules::weeklyCount, "初一1班", "美术", {1, 2}),
               refuse("“初一1班班：美术”课程本周课时数已达到教学计划的0.5节！"));
 
+    // A whole period and two halves make 2 of 2.5.
     put("初一1班", "数学", {5, 2});
-    put("初一1班", "数学", {5, 3});
+    putSplit("初一1班", "数学", "音乐", {5, 3});
+    putSplit("初一1班", "美术", "数学", {5, 4});
     EXPECT_EQ(ask(&PlacementRules::weeklyCount, "初一1班", "数学", {1, 3}), allow);
-    put("初一1班", "数学", {5, 4}); // a whole period counts 1
+    put("初一1班", "数学", {5, 5});
     EXPECT_EQ(ask(&PlacementRules::weeklyCount, "初一1班", "数学", {1, 3}),
               refuse("“初一1班班：数学”课程本周课时数已达到教学计划的2.5节！"));
 }
@@ -610,7 +615,7 @@ TEST_F(PlacementRulesTest, CrossGradeAndDifferentSubjectDays) {
     const Case cases[] = {
         {"不能同天", "无所谓", {1, 5}, refuse(crossGrade), 0},
         {"不能同天", "无所谓", {2, 5}, allow, 0}, // same grade
-        {"不能同天", "无所谓", {3, 5}, allow, 0}, // nothing that day
+        {"不能同天", "无所谓", {3, 5}, allow, 0}, // the period itself is the busy rule's
         {"尽量不同天", "无所谓", {1, 5}, allow, -14},
         {"无所谓", "不能同天", {2, 5}, refuse(otherSubject), 0},
         {"无所谓", "不能同天", {1, 5}, allow, 0}, // the same subject
@@ -624,6 +629,7 @@ TEST_F(PlacementRulesTest, CrossGradeAndDifferentSubjectDays) {
         put("初二1班", "语文", {1, 3}, cellstatus::fixed);
         put("初一2班", "美术", {2, 3}, cellstatus::filled);
         put("初二1班", "美术", {4, 3});
+        put("初二1班", "语文", {3, 5});
         EXPECT_EQ(scored(&PlacementRules::sameDayGradesAndSubjects, "初一1班", "语文", c.p),
                   std::make_pair(c.expected, c.score))
             << c.cross << " " << c.different << " " << where(c.p);
@@ -641,6 +647,7 @@ TEST_F(PlacementRulesTest, SameDayRefusalNamesTheTeachersHalfPeriod) {
     };
     start();
     putSplit("初二1班", "美术", "音乐", {1, 3});
+    EXPECT_FALSE(ask(&PlacementRules::sameDayGradesAndSubjects, "初一1班", "语文", {1, 5}).allowed);
     EXPECT_EQ(ask(&PlacementRules::sameDayGradesAndSubjects, "初一1班", "语文", {1, 5}),
               refuse("‘初二1班’ 该天第3节课，安排了“音乐”。现在若在该天初一1班 "
                      "班安排“语文”课程，则就违背了“跨年级课程不能排在同一天”的规则!若您确实要"
@@ -735,48 +742,54 @@ TEST_F(PlacementRulesTest, SpacingDays) {
 // ---- 9. Unwanted periods --------------------------------------------------------------------
 
 TEST_F(PlacementRulesTest, UnwantedPeriodsQuota) {
-    // Unwanted: the first morning period (2) and afternoon periods 3 to 5, cut at the last (8).
-    school.add("paikeset", {"1|1|1|1|1|1|1|1|1|2|0|0|0|0|0|1|1|3|5|"});
+    // Unwanted: morning periods 4 to 6 and afternoon periods 3 to 5, each cut at the day part's
+    // last period: periods 5 and 8 of every day.
+    school.add("paikeset", {"1|1|1|1|1|1|1|1|1|2|0|0|0|0|0|4|6|3|5|"});
     school.teacher("张三", {{tf::unwanted, "1 节"}});
     school.teacher("李四", {{tf::unwanted, "2 节"}});
     school.plans = {{"初一1班",
-                     {lesson("语文", "张三", "5节"), lesson("音乐", "张三", "0.5节"),
-                      lesson("美术", "李四", "0.5节"), lesson("英语", "李四", "5节"),
-                      lesson("数学", "王五", "5节")}}};
+                     {lesson("语文", "张三", "5节", {{pf::evening, "2节"}}),
+                      lesson("音乐", "张三", "0.5节"), lesson("美术", "李四", "0.5节"),
+                      lesson("英语", "李四", "5节"), lesson("数学", "王五", "5节")}}};
     start();
     const auto unwanted = [this](const char* course, Position p) {
         return ask(&PlacementRules::unwantedPeriods, "初一1班", course, p);
     };
-    EXPECT_EQ(unwanted("语文", {1, 2}), allow);
+    put("初一1班", "语文", {1, 9}); // evening self-study is outside the afternoon
+    put("初一1班", "语文", {1, 6}); // outside the morning
+    EXPECT_EQ(unwanted("语文", {1, 5}), allow);
     put("初一1班", "语文", {2, 8});
-    EXPECT_EQ(unwanted("语文", {3, 2}), silent);
+    EXPECT_EQ(unwanted("语文", {3, 5}), silent);
     EXPECT_EQ(unwanted("语文", {3, 8}), silent);
-    EXPECT_EQ(unwanted("语文", {3, 3}), allow); // not an unwanted period
-    EXPECT_EQ(unwanted("语文", {3, 7}), allow);
+    for (Position p : {Position{3, 4}, Position{3, 6}, Position{3, 7}, Position{3, 9}}) {
+        EXPECT_EQ(unwanted("语文", p), allow) << where(p); // not unwanted periods
+    }
     engine.clearCell(cls("初一1班"), {2, 8});
 
     // Half a period in the unwanted periods counts as a whole one (0.5 is above 0) ...
-    putSplit("初一1班", "美术", "音乐", {4, 2});
-    EXPECT_EQ(unwanted("语文", {1, 2}), silent);
-    EXPECT_EQ(unwanted("英语", {1, 2}), allow);
+    putSplit("初一1班", "美术", "音乐", {4, 5});
+    EXPECT_EQ(unwanted("语文", {1, 5}), silent);
+    EXPECT_EQ(unwanted("英语", {1, 5}), allow);
     // ... 1.5 stays 1.5 (2 is its even neighbour) ...
     put("初一1班", "英语", {5, 8});
-    EXPECT_EQ(unwanted("英语", {1, 2}), allow);
+    EXPECT_EQ(unwanted("英语", {1, 5}), allow);
     // ... and 2.5 becomes 3.
-    put("初一1班", "英语", {2, 2});
-    EXPECT_EQ(unwanted("英语", {1, 2}), silent);
+    put("初一1班", "英语", {2, 5});
+    EXPECT_EQ(unwanted("英语", {1, 5}), silent);
     // "无所谓" never refuses.
-    for (Position p : {Position{1, 8}, Position{2, 6}, Position{3, 8}}) {
+    for (Position p : {Position{1, 8}, Position{2, 8}, Position{3, 8}}) {
         put("初一1班", "数学", p);
     }
-    EXPECT_EQ(unwanted("数学", {5, 2}), allow);
+    EXPECT_EQ(unwanted("数学", {5, 5}), allow);
 }
 
 // ---- 10. Noon adjacency ---------------------------------------------------------------------
 
 TEST_F(PlacementRulesTest, NoonAdjacency) {
     school.plans = {{"初一1班", {lesson("物理", "李四", "5节")}},
-                    {"初一2班", {lesson("数学", "李四", "5节")}}};
+                    {"初一2班",
+                     {lesson("数学", "李四", "5节"), lesson("音乐", "李四", "0.5节"),
+                      lesson("美术", "赵六", "0.5节")}}};
     const auto adjacent = [](const std::string& part) {
         return refuse("“李四”教师，在“初一2班”班，" + part +
                       "，已经有课，这样安排后，将造成上午最后1节与下午第1节连排的情况！若，确实要这"
@@ -796,6 +809,7 @@ TEST_F(PlacementRulesTest, NoonAdjacency) {
         {"不能连排", {1, 5}, adjacent("下午第1节"), 0},
         {"不能连排", {2, 6}, adjacent("上午最后1节"), 0},
         {"不能连排", {2, 7}, allow, 0},
+        {"不能连排", {3, 6}, adjacent("上午最后1节"), 0}, // as the second teacher
         {"无所谓", {1, 5}, allow, 0},
     };
     for (const Case& c : cases) {
@@ -803,6 +817,7 @@ TEST_F(PlacementRulesTest, NoonAdjacency) {
         start();
         put("初一2班", "数学", {1, 6});
         put("初一2班", "数学", {2, 5});
+        putSplit("初一2班", "美术", "音乐", {3, 5});
         EXPECT_EQ(scored(&PlacementRules::noonAdjacency, "初一1班", "物理", c.p),
                   std::make_pair(c.expected, c.score))
             << c.setting << " " << where(c.p);
@@ -832,7 +847,9 @@ TEST_F(PlacementRulesTest, ConcentratedDays) {
 
 TEST_F(PlacementRulesTest, MorningOrAfternoonOnly) {
     school.plans = {{"初一1班", {lesson("物理", "李四", "5节")}},
-                    {"初一2班", {lesson("数学", "李四", "5节")}}};
+                    {"初一2班",
+                     {lesson("数学", "李四", "5节"), lesson("音乐", "李四", "0.5节"),
+                      lesson("美术", "赵六", "0.5节")}}};
     const auto both = [](const std::string& part) {
         return refuse("教师：李四，已在<初一2班>班 该天" + part +
                       "安排了课程，根据教师特征设置：不能\r在某天上午或下午同时安排课程，"
@@ -844,15 +861,23 @@ TEST_F(PlacementRulesTest, MorningOrAfternoonOnly) {
         Answer expected;
     };
     const Case cases[] = {
-        {"不能同时出现", {1, 7}, both("上午")}, {"不能同时出现", {1, 4}, allow},
-        {"不能同时出现", {2, 2}, both("下午")}, {"不能同时出现", {2, 8}, allow},
-        {"不能同时出现", {1, 1}, allow},        {"尽量不同时出现", {1, 7}, allow},
+        {"不能同时出现", {1, 7}, both("上午")},
+        {"不能同时出现", {1, 4}, allow},
+        {"不能同时出现", {2, 2}, both("下午")},
+        {"不能同时出现", {2, 8}, allow},
+        {"不能同时出现", {1, 1}, allow},
+        {"尽量不同时出现", {1, 7}, allow},
+        // As the second teacher: only a morning lesson looks at the afternoon's.
+        {"不能同时出现", {3, 7}, allow},
+        {"不能同时出现", {4, 2}, both("下午")},
     };
     for (const Case& c : cases) {
         school.teacher("李四", {{tf::ampm, c.setting}});
         start();
         put("初一2班", "数学", {1, 3});
         put("初一2班", "数学", {2, 7});
+        putSplit("初一2班", "美术", "音乐", {3, 3});
+        putSplit("初一2班", "美术", "音乐", {4, 7});
         EXPECT_EQ(ask(&PlacementRules::morningOrAfternoonOnly, "初一1班", "物理", c.p), c.expected)
             << c.setting << " " << where(c.p);
     }
@@ -868,8 +893,8 @@ TEST_F(PlacementRulesTest, ClassHourAllocation) {
     school.add("keshifenpeizhu", {"组一|初一1班,|"});
     school.add("keshifenpei@组一",
                {"数学@1:1 节&上午|2:0   节&自动|3:1 节&下午|@", "英语@1:1 节&上午|3:1 节&自动|@",
-                "物理@4:4 节&上午|5:4 节&自动|@", "化学@5:4 节&自动|@"});
-    // Thursday's morning is 物理's; on Friday 物理 and 化学 would take 8 of the 7 periods.
+                "物理@4:4 节&上午|5:4 节&自动|@", "化学@5:3 节&自动|@"});
+    // Thursday's morning is 物理's; on Friday 物理 and 化学 take all 7 periods.
     start();
     const auto notHere = [](const std::string& course) {
         return refuse("课程：" + course + " 在课时分配计划中，不属于该位置!");
@@ -1208,6 +1233,12 @@ TEST_F(ChainTest, Rescheduling) {
 
 TEST_F(ChainTest, TeacherCentredRegularRunsTeacherConflictsLast) {
     using enum Rule;
+    // A conflict found by an earlier check is not handed on when another rule refuses first.
+    std::string message;
+    rules->teacherConflicts(cls("初一1班"), line("初一1班", "语文"), regular, message);
+    ASSERT_TRUE(rules->movableConflict().found);
+    run(&PlacementRules::teacherCentredCheck, "初一1班", "语文", regular);
+    EXPECT_FALSE(rules->movableConflict().found);
     climb(&PlacementRules::teacherCentredCheck, regular,
           {VenueCapacity, BlockShape, WeeklyCount, TeacherDayMaxima, MorningAfternoonQuota,
            SameDayGradesAndSubjects, PositionLimits, ClassBlocked, SpacingDays, UnwantedPeriods,

@@ -1,0 +1,105 @@
+#include "tabwright/cli/command_support.h"
+
+#include "common/fields.h"
+#include "tabwright/document/password.h"
+#include "tabwright/document/tz_file.h"
+
+#include <algorithm>
+#include <ostream>
+
+namespace tabwright::cli {
+
+const char* const kUsageText =
+    "用法:\n"
+    "  tabwright-cli info FILE.tz [--json] [--password TEXT]\n"
+    "      显示课表文件的概况和排课条件检查结果\n"
+    "  tabwright-cli resave IN.tz OUT.tz [--json] [--password TEXT]\n"
+    "      读入并按标准格式重新保存\n"
+    "  tabwright-cli explain FILE.tz CLASS COURSE [--chain slot|move] [--json] [--password TEXT]\n"
+    "      逐个位置说明该班这门课能否排在那里，不能时给出原因\n"
+    "  tabwright-cli schedule FILE.tz -o OUT.tz [--command N22|N23|...] [--seed S] [--runs N]\n"
+    "      [--classes A,B] [--teachers A,B] [--courses A,B] [--yes|--no] [--json] [--password "
+    "TEXT]\n"
+    "      自动排课并保存结果\n"
+    "  tabwright-cli check FILE.tz --report 1..9 [--x N] [--part morning|afternoon]\n"
+    "      [--period P] [--json] [--password TEXT]\n"
+    "      课表检查报告\n";
+
+namespace {
+
+const std::set<std::string> kFlags = {"--json", "--yes", "--no"};
+const std::set<std::string> kOptions = {
+    "--password", "--chain", "--command", "--seed", "--runs", "--classes", "--teachers",
+    "--courses",  "-o",      "--report",  "--x",    "--part", "--period"};
+
+} // namespace
+
+std::optional<std::string> Arguments::option(const std::string& name) const {
+    const auto found = options.find(name);
+    return found == options.end() ? std::nullopt : std::optional<std::string>(found->second);
+}
+
+Arguments parseArguments(const std::vector<std::string>& args) {
+    Arguments parsed;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (kFlags.contains(arg)) {
+            parsed.flags.insert(arg);
+        } else if (kOptions.contains(arg)) {
+            if (i + 1 == args.size()) {
+                parsed.error = arg + " 后面缺少参数";
+                break;
+            }
+            parsed.options[arg] = args[++i];
+        } else if (arg.rfind("-", 0) == 0 && arg.size() > 1) {
+            parsed.error = "未知选项 " + arg;
+            break;
+        } else {
+            parsed.positional.push_back(arg);
+        }
+    }
+    return parsed;
+}
+
+int fail(std::ostream& err, const std::string& message, int code) {
+    err << "tabwright-cli: " << message << "\n";
+    return code;
+}
+
+std::optional<document::TzContent> openFile(const std::string& path, const Arguments& a,
+                                            std::ostream& err, int& code) {
+    document::TzReadResult read = document::readTzFile(path);
+    if (!read.content) {
+        code = fail(err, path + "：" + read.error, kUsage);
+        return std::nullopt;
+    }
+    const document::ConditionDocument document(read.content->conditionLines);
+    if (document::hasPassword(document)) {
+        const std::optional<std::string> password = a.option("--password");
+        if (!password) {
+            code = fail(err, path + "：课表文件设有密码，请用 --password 给出密码。", kPassword);
+            return std::nullopt;
+        }
+        if (!document::checkPassword(document, *password)) {
+            code = fail(err, path + "：密码不正确。", kPassword);
+            return std::nullopt;
+        }
+    }
+    return std::move(read.content);
+}
+
+std::string oneLine(std::string text) {
+    std::replace(text.begin(), text.end(), '\r', ' ');
+    return text;
+}
+
+std::vector<std::string> nameList(const std::string& text) {
+    std::vector<std::string> names = common::split(text + ",", ',');
+    for (std::string& name : names) {
+        name = common::trim(name);
+    }
+    std::erase(names, std::string());
+    return names;
+}
+
+} // namespace tabwright::cli

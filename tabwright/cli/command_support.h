@@ -1,0 +1,57 @@
+#pragma once
+
+// What every tabwright-cli command shares: its arguments, exit codes, failure output and opening a
+// (possibly password-protected) .tz file.
+
+#include "tabwright/document/tz_codec.h"
+
+#include <iosfwd>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace tabwright::cli {
+
+inline constexpr int kOk = 0;
+inline constexpr int kFailed = 1;
+inline constexpr int kUsage = 2;
+inline constexpr int kPassword = 3;
+
+extern const char* const kUsageText;
+
+struct Arguments {
+    std::vector<std::string> positional;
+    std::set<std::string> flags;                // --json, --yes, --no
+    std::map<std::string, std::string> options; // --password TEXT, --seed S, -o OUT, ...
+    std::string error;
+
+    bool has(const std::string& flag) const { return flags.contains(flag); }
+    std::optional<std::string> option(const std::string& name) const;
+    bool json() const { return has("--json"); }
+};
+
+// args[0] is the command.
+Arguments parseArguments(const std::vector<std::string>& args);
+
+int fail(std::ostream& err, const std::string& message, int code);
+
+// Reads a .tz file and, when it is protected, checks the --password given. On failure the reason
+// is printed and code is set.
+std::optional<document::TzContent> openFile(const std::string& path, const Arguments& a,
+                                            std::ostream& err, int& code);
+
+// Message boxes break lines at "\r"; a terminal line does not.
+std::string oneLine(std::string text);
+
+// "A,B" as its names.
+std::vector<std::string> nameList(const std::string& text);
+
+int infoCommand(const Arguments& a, std::ostream& out, std::ostream& err);
+int resaveCommand(const Arguments& a, std::ostream& out, std::ostream& err);
+int explainCommand(const Arguments& a, std::ostream& out, std::ostream& err);
+int scheduleCommand(const Arguments& a, std::ostream& out, std::ostream& err);
+int checkCommand(const Arguments& a, std::ostream& out, std::ostream& err);
+
+} // namespace tabwright::cli
