@@ -10,6 +10,9 @@ struct RunOptions {
     bool doublesInFixedPairs = false;
     // "早自习和第1节正课尽量连上": early self-study next to the first regular period.
     bool earlyNextToFirstPeriod = false;
+    // After the passes, one more completion for the lessons still missing (slot-filling chain,
+    // then the displacement chain). On unless turned off.
+    bool finalCompletion = true;
 };
 
 } // namespace tabwright::engine

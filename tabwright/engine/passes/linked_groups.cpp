@@ -79,6 +79,52 @@ std::vector<LinkedGroup> readLinkedGroups(const Engine& engine, const ConditionD
     return groups;
 }
 
+std::vector<Position> heldPositions(const Engine& engine, const LinkedGroup& group) {
+    std::vector<Position> held;
+    if (group.members.empty()) {
+        return held;
+    }
+    const weekstructure& week = engine.week;
+    const LinkedMember& first = group.members.front();
+    const classplaninfm* line = engine.planLineOf(first.classIndex, first.lineIndex);
+    for (int d = 1; d <= week.daycount; ++d) {
+        for (int p = 1; p <= week.periodcount(); ++p) {
+            const classsheetinfm* cell = engine.cell(first.classIndex, {d, p});
+            if (line && cell && cell->status == cellstatus::fixed && cell->course == line->course) {
+                held.push_back({d, p});
+            }
+        }
+    }
+    return held;
+}
+
+void restoreLinkedLessons(Engine& engine, const std::vector<LinkedGroup>& groups) {
+    const weekstructure& week = engine.week;
+    for (const LinkedGroup& group : groups) {
+        for (int d = 1; d <= week.daycount; ++d) {
+            for (int p = 1; p <= week.periodcount(); ++p) {
+                const Position position{d, p};
+                const bool held = std::any_of(
+                    group.members.begin(), group.members.end(), [&](const LinkedMember& m) {
+                        const classplaninfm* line = engine.planLineOf(m.classIndex, m.lineIndex);
+                        const classsheetinfm* cell = engine.cell(m.classIndex, position);
+                        return line && cell && cell->status == cellstatus::fixed &&
+                               cell->course == line->course;
+                    });
+                if (!held) {
+                    continue;
+                }
+                for (const LinkedMember& m : group.members) {
+                    const classsheetinfm* cell = engine.cell(m.classIndex, position);
+                    if (cell && !cell->occupied()) {
+                        engine.putLine(m.classIndex, m.lineIndex, position, cellstatus::fixed);
+                    }
+                }
+            }
+        }
+    }
+}
+
 void applyLinkedFixedPositions(Engine& engine, const std::vector<LinkedGroup>& groups,
                                bool overwrite) {
     for (const LinkedGroup& group : groups) {
@@ -126,7 +172,9 @@ public:
 
     bool schedule(const LinkedGroup& group) {
         const weekstructure& week = m_engine.week;
-        int needed = group.periods - static_cast<int>(group.fixedPositions.size());
+        // Positions the group already holds (its fixed ones, and any kept from an earlier run)
+        // need no new lesson; a complete group has nothing to do.
+        int needed = group.periods - static_cast<int>(heldPositions(m_engine, group).size());
         if (needed <= 0 || group.members.empty()) {
             return true;
         }

@@ -34,6 +34,13 @@ std::vector<LinkedGroup> readLinkedGroups(const Engine& engine,
 void applyLinkedFixedPositions(Engine& engine, const std::vector<LinkedGroup>& groups,
                                bool overwrite);
 
+// Positions at which the group's first member holds the group's lesson (status fixed).
+std::vector<common::Position> heldPositions(const Engine& engine, const LinkedGroup& group);
+
+// Puts back a member's lesson, cleared by a partial command, wherever the group's other members
+// still hold it.
+void restoreLinkedLessons(Engine& engine, const std::vector<LinkedGroup>& groups);
+
 // Schedules the groups' remaining lessons; a group that cannot be placed is reported and left.
 void scheduleLinkedGroups(PlacementRules& rules, const std::vector<LinkedGroup>& groups,
                           common::RandomSource& random, common::UserDialogs& dialogs);

@@ -68,6 +68,11 @@ bool Repair::chain(int c, int l, Position p, ChainFlags flags, cellstatus status
         }
         return true;
     }
+    // A merged lesson is never placed without its partner classes.
+    const classplaninfm* placed = m_engine.planLineOf(c, l);
+    if (!placed || !placed->mergedClasses.empty()) {
+        return false;
+    }
     const Verdict verdict = m_rules.teacherCentredCheck(c, l, p);
     if (verdict.allowed) {
         return putLesson(m_engine, moves, c, l, p, status);
@@ -472,13 +477,41 @@ void Repair::classCompletion(int c) {
     std::vector<int> order;
     for (bool main : {true, false}) {
         for (std::size_t l = 0; l < lines.size(); ++l) {
-            if (lines[l].courseIndex >= 0 && lines[l].mainSubject == main &&
-                missingOf(c, lines[l]) > 0) {
+            if (lines[l].courseIndex >= 0 && lines[l].mergedClasses.empty() &&
+                lines[l].mainSubject == main && missingOf(c, lines[l]) > 0) {
                 order.push_back(static_cast<int>(l));
             }
         }
     }
     completeLines(c, order);
+}
+
+void Repair::finalCompletion(int c) {
+    const weekstructure& week = m_engine.week;
+    const auto& lines = m_engine.classplantable[static_cast<std::size_t>(c)].lines;
+    for (std::size_t l = 0; l < lines.size(); ++l) {
+        const int line = static_cast<int>(l);
+        if (lines[l].courseIndex < 0 || !lines[l].mergedClasses.empty()) {
+            continue;
+        }
+        for (int d = 1; d <= week.daycount && missingOf(c, lines[l]) >= 1; ++d) {
+            for (int q = week.firstMorning();
+                 q <= week.lastAfternoon() && missingOf(c, lines[l]) >= 1; ++q) {
+                const Position p{d, q};
+                const classsheetinfm* cell = m_engine.cell(c, p);
+                if (!cell || cell->occupied()) {
+                    continue;
+                }
+                CellUndo undo(m_engine);
+                if (m_rules.slotFillingCheck(c, line, p).allowed &&
+                    m_slots.placeWithCompanions(c, line, p, cellstatus::filled, undo)) {
+                    continue;
+                }
+                undo.undo();
+                displace(c, line, p, {false, false}, cellstatus::filled);
+            }
+        }
+    }
 }
 
 void Repair::teacherCompletion(int teacher) {
@@ -495,8 +528,8 @@ void Repair::teacherCompletion(int teacher) {
         for (bool main : {true, false}) {
             for (const teacherrenke& a : assignments) {
                 const classplaninfm* line = m_engine.planLineOf(a.classIndex, a.lineIndex);
-                if (a.classIndex == c && line && line->mainSubject == main &&
-                    missingOf(c, *line) > 0) {
+                if (a.classIndex == c && line && line->mergedClasses.empty() &&
+                    line->mainSubject == main && missingOf(c, *line) > 0) {
                     order.push_back(a.lineIndex);
                 }
             }

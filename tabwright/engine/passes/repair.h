@@ -44,6 +44,9 @@ public:
     void classCompletion(int c);
     void teacherCompletion(int teacher);
     void teacherEveningPass(int teacher);
+    // The lessons still missing after the passes: free regular cells first under the
+    // slot-filling chain, then through the displacement chain.
+    void finalCompletion(int c);
 
     // Day plan of a line: 0 closed, 1 morning only, 2 afternoon only, -1 either.
     int dayPlan(int c, int l, int day) const;

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 namespace tabwright::engine {
 
@@ -196,6 +197,94 @@ bool SchedulingCommands::courseFeatureQuestion(CommandResult& result) {
     return true;
 }
 
+std::string SchedulingCommands::className(int c) const {
+    return m_engine.classtable[static_cast<std::size_t>(c)].name;
+}
+
+std::string SchedulingCommands::teacherName(int t) const {
+    return m_engine.teachertable[static_cast<std::size_t>(t)].name;
+}
+
+namespace {
+
+// An error inside a pass, with the pass and what it was working on.
+struct PassError : std::runtime_error {
+    PassError(std::string where, const std::string& what)
+        : std::runtime_error(what), phase(std::move(where)) {}
+    std::string phase;
+};
+
+} // namespace
+
+template <typename Work>
+void SchedulingCommands::unit(const std::string& step, const std::string& target, Work work) {
+    if (m_trace) {
+        m_trace(target.empty() ? step : step + ":" + target);
+    }
+    try {
+        work();
+    } catch (const PassError&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw PassError(target.empty() ? step : step + "（" + target + "）", e.what());
+    }
+    m_progress.keepAlive();
+}
+
+template <typename Work> void SchedulingCommands::guarded(Work work) {
+    // The run stops at an error and says which phase failed; what was placed stays.
+    try {
+        work();
+    } catch (const PassError& error) {
+        m_dialogs.message(common::MessageKind::Error, "排课在“" + error.phase +
+                                                          "”时出错，已停止，已排好的课程保留：" +
+                                                          std::string(error.what()));
+    }
+}
+
+CommandResult SchedulingCommands::finish(bool ran) {
+    m_progress.setValue(100);
+    m_progress.close();
+    return {ran, false};
+}
+
+void SchedulingCommands::finalCompletion(Run& run, const std::vector<int>& classes) {
+    if (!m_options.finalCompletion) {
+        return;
+    }
+    for (int c : classes) {
+        unit("final", className(c), [&] { run.repair.finalCompletion(c); });
+    }
+}
+
+void SchedulingCommands::clearTeacher(int teacher) {
+    const std::string& name = m_engine.teachertable[static_cast<std::size_t>(teacher)].name;
+    // Only the teacher's own half of a split period goes; a second half left alone moves up.
+    for (classschedule& schedule : m_engine.timetable) {
+        for (auto& row : schedule.cells) {
+            for (classsheetinfm& cell : row) {
+                if (!cell.occupied()) {
+                    continue;
+                }
+                const bool first = cell.teacher == name && !cell.course.empty();
+                const bool second = cell.secondTeacher == name && !cell.secondCourse.empty();
+                if ((first || cell.course.empty()) && (second || cell.secondCourse.empty())) {
+                    cell.clear();
+                } else if (first) {
+                    cell.course.clear();
+                    cell.teacher.clear();
+                    cell.venue.clear();
+                    cell.normaliseHalves();
+                } else if (second) {
+                    cell.secondCourse.clear();
+                    cell.secondTeacher.clear();
+                    cell.secondVenue.clear();
+                }
+            }
+        }
+    }
+}
+
 namespace {
 
 // F + round(k / n x (T - F)), halves to even.
@@ -210,9 +299,8 @@ int phaseValue(int from, int to, std::size_t k, std::size_t n) {
 } // namespace
 
 CommandResult SchedulingCommands::N22Click() {
-    CommandResult result;
     if (!initialiseOrTell(true)) {
-        return result;
+        return {};
     }
     const std::vector<int> classes = allClasses();
     for (int c : classes) {
@@ -220,67 +308,63 @@ CommandResult SchedulingCommands::N22Click() {
     }
     bool stop = false;
     applyFixed(classes, 1, m_engine.week.periodcount(), true, false, stop);
+    if (m_trace) {
+        m_trace("apply:1-" + std::to_string(m_engine.week.periodcount()) + ":overwrite");
+    }
     const std::vector<int> classOrder = this->classOrder();
     Run run(m_engine, m_document, m_dialogs, m_random, m_options);
     applyLinkedFixedPositions(m_engine, run.groups, true);
     m_progress.open(kProgressTitle);
     m_progress.setValue(2);
-    m_progress.keepAlive();
-    scheduleLinkedGroups(run.rules, run.groups, m_random, m_dialogs);
-    const std::vector<int> teachers = teacherOrder(true);
-    auto label = [this](int teacher) {
-        return "正在设置[" + m_engine.teachertable[static_cast<std::size_t>(teacher)].name +
-               "]课程！";
-    };
-    auto classLabel = [this](int c) {
-        return "正在设置[" + m_engine.classtable[static_cast<std::size_t>(c)].name + "]课程！";
-    };
-    for (std::size_t i = 0; i < m_engine.teachertable.size(); ++i) {
-        run.placement.dayPrePass(static_cast<int>(i));
-        m_progress.setValue(phaseValue(3, 15, i + 1, m_engine.teachertable.size()));
-        m_progress.keepAlive();
-    }
-    auto teacherPhase = [&](int from, int to, auto work) {
-        for (std::size_t k = 0; k < teachers.size(); ++k) {
-            m_progress.setValue(phaseValue(from, to, k, teachers.size()), label(teachers[k]));
-            work(teachers[k]);
-            m_progress.keepAlive();
+    guarded([&] {
+        unit("linked", "",
+             [&] { scheduleLinkedGroups(run.rules, run.groups, m_random, m_dialogs); });
+        const std::vector<int> teachers = teacherOrder(true);
+        for (std::size_t i = 0; i < m_engine.teachertable.size(); ++i) {
+            unit("prepass", teacherName(static_cast<int>(i)),
+                 [&] { run.placement.dayPrePass(static_cast<int>(i)); });
+            m_progress.setValue(phaseValue(3, 15, i + 1, m_engine.teachertable.size()));
         }
-        m_progress.setValue(to);
-    };
-    auto classPhase = [&](int from, int to, auto work) {
-        for (std::size_t k = 0; k < classOrder.size(); ++k) {
-            m_progress.setValue(phaseValue(from, to, k, classOrder.size()),
-                                classLabel(classOrder[k]));
-            work(classOrder[k]);
-            m_progress.keepAlive();
-        }
-        m_progress.setValue(to);
-    };
-    teacherPhase(15, 30, [&](int t) { run.doubles.run(t); });
-    teacherPhase(30, 55,
-                 [&](int t) { run.placement.teacherLessonPass(t, DayPartKind::Afternoon); });
-    classPhase(55, 75, [&](int c) {
-        run.repair.classCompletion(c);
-        run.slots.fill(c);
-        run.repair.reschedule(c);
-        run.slots.fillEarly(c);
-        run.slots.exchangeEarly(c);
+        auto teacherPhase = [&](int from, int to, const std::string& step, auto work) {
+            for (std::size_t k = 0; k < teachers.size(); ++k) {
+                m_progress.setValue(phaseValue(from, to, k, teachers.size()),
+                                    "正在设置[" + teacherName(teachers[k]) + "]课程！");
+                unit(step, teacherName(teachers[k]), [&] { work(teachers[k]); });
+            }
+            m_progress.setValue(to);
+        };
+        auto classPhase = [&](int from, int to, auto work) {
+            for (std::size_t k = 0; k < classOrder.size(); ++k) {
+                m_progress.setValue(phaseValue(from, to, k, classOrder.size()),
+                                    "正在设置[" + className(classOrder[k]) + "]课程！");
+                work(classOrder[k]);
+            }
+            m_progress.setValue(to);
+        };
+        teacherPhase(15, 30, "doubles", [&](int t) { run.doubles.run(t); });
+        teacherPhase(30, 55, "afternoon",
+                     [&](int t) { run.placement.teacherLessonPass(t, DayPartKind::Afternoon); });
+        classPhase(55, 75, [&](int c) {
+            unit("completion", className(c), [&] { run.repair.classCompletion(c); });
+            unit("fill", className(c), [&] { run.slots.fill(c); });
+            unit("reschedule", className(c), [&] { run.repair.reschedule(c); });
+            unit("early", className(c), [&] { run.slots.fillEarly(c); });
+            unit("early-exchange", className(c), [&] { run.slots.exchangeEarly(c); });
+        });
+        classPhase(75, 85, [&](int c) {
+            unit("reschedule", className(c), [&] { run.repair.reschedule(c); });
+            unit("early-exchange", className(c), [&] { run.slots.exchangeEarly(c); });
+        });
+        teacherPhase(85, 95, "evening-teacher", [&](int t) { run.repair.teacherEveningPass(t); });
+        classPhase(95, 100, [&](int c) {
+            unit("evening", className(c), [&] { run.slots.fillEvening(c); });
+        });
+        finalCompletion(run, classOrder);
     });
-    classPhase(75, 85, [&](int c) {
-        run.repair.reschedule(c);
-        run.slots.exchangeEarly(c);
-    });
-    teacherPhase(85, 95, [&](int t) { run.repair.teacherEveningPass(t); });
-    classPhase(95, 100, [&](int c) { run.slots.fillEvening(c); });
-    m_progress.setValue(100);
-    m_progress.close();
-    result.ran = true;
-    return result;
+    return finish(true);
 }
 
 CommandResult SchedulingCommands::classPartRun(const std::vector<int>& classes, int part) {
-    CommandResult result;
     const weekstructure& week = m_engine.week;
     const int lowest = part == Early     ? 1
                        : part == Evening ? week.firstEvening()
@@ -306,47 +390,50 @@ CommandResult SchedulingCommands::classPartRun(const std::vector<int>& classes, 
             m_engine.clearDayPart(c, DayPart::Evening);
             break;
         }
+        if (m_trace) {
+            m_trace("clear:" + className(c));
+        }
         applyFixed({c}, lowest, highest, true, true, stop);
         if (stop) {
-            return result;
+            return {};
         }
     }
     Run run(m_engine, m_document, m_dialogs, m_random, m_options);
+    restoreLinkedLessons(m_engine, run.groups);
     m_progress.open(kProgressTitle);
-    for (std::size_t k = 0; k < classes.size(); ++k) {
-        const int c = classes[k];
-        m_progress.setValue(phaseValue(0, 100, k, classes.size()),
-                            "正在设置“" + m_engine.classtable[static_cast<std::size_t>(c)].name +
-                                "”课程！");
-        switch (part) {
-        case All:
-            run.slots.fill(c);
-            run.repair.reschedule(c);
-            run.repair.classCompletion(c);
-            run.slots.fillEarly(c);
-            run.slots.exchangeEarly(c);
-            run.slots.fillEvening(c);
-            run.slots.exchangeEvening(c);
-            break;
-        case Regular:
-            run.slots.fill(c);
-            run.repair.reschedule(c);
-            break;
-        case Early:
-            run.slots.fillEarly(c);
-            run.slots.exchangeEarly(c);
-            break;
-        default:
-            run.slots.fillEvening(c);
-            run.slots.exchangeEvening(c);
-            break;
+    guarded([&] {
+        for (std::size_t k = 0; k < classes.size(); ++k) {
+            const int c = classes[k];
+            const std::string name = className(c);
+            m_progress.setValue(phaseValue(0, 100, k, classes.size()),
+                                "正在设置“" + name + "”课程！");
+            switch (part) {
+            case All:
+                unit("fill", name, [&] { run.slots.fill(c); });
+                unit("reschedule", name, [&] { run.repair.reschedule(c); });
+                unit("completion", name, [&] { run.repair.classCompletion(c); });
+                unit("early", name, [&] { run.slots.fillEarly(c); });
+                unit("early-exchange", name, [&] { run.slots.exchangeEarly(c); });
+                unit("evening", name, [&] { run.slots.fillEvening(c); });
+                unit("evening-exchange", name, [&] { run.slots.exchangeEvening(c); });
+                break;
+            case Regular:
+                unit("fill", name, [&] { run.slots.fill(c); });
+                unit("reschedule", name, [&] { run.repair.reschedule(c); });
+                break;
+            case Early:
+                unit("early", name, [&] { run.slots.fillEarly(c); });
+                unit("early-exchange", name, [&] { run.slots.exchangeEarly(c); });
+                break;
+            default:
+                unit("evening", name, [&] { run.slots.fillEvening(c); });
+                unit("evening-exchange", name, [&] { run.slots.exchangeEvening(c); });
+                break;
+            }
+            m_progress.setValue(phaseValue(0, 100, k + 1, classes.size()));
         }
-        m_progress.setValue(phaseValue(0, 100, k + 1, classes.size()));
-        m_progress.keepAlive();
-    }
-    m_progress.close();
-    result.ran = true;
-    return result;
+    });
+    return finish(true);
 }
 
 CommandResult SchedulingCommands::N23Click() {
@@ -408,64 +495,55 @@ CommandResult SchedulingCommands::teacherRun(bool mainFirst) {
     applyLinkedFixedPositions(m_engine, run.groups, true);
     m_progress.open(kProgressTitle);
     m_progress.setValue(2);
-    scheduleLinkedGroups(run.rules, run.groups, m_random, m_dialogs);
-    const std::vector<int> teachers = teacherOrder(mainFirst);
-    const std::vector<int> classOrder = this->classOrder();
-    run.placement.dayPrePass();
-    m_progress.setValue(10);
-    auto each = [&](int from, int to, auto work) {
-        for (std::size_t k = 0; k < teachers.size(); ++k) {
-            m_progress.setValue(
-                phaseValue(from, to, k, teachers.size()),
-                "正在设置[" + m_engine.teachertable[static_cast<std::size_t>(teachers[k])].name +
-                    "]课程！");
-            work(teachers[k]);
-            m_progress.keepAlive();
+    guarded([&] {
+        unit("linked", "",
+             [&] { scheduleLinkedGroups(run.rules, run.groups, m_random, m_dialogs); });
+        const std::vector<int> teachers = teacherOrder(mainFirst);
+        const std::vector<int> order = classOrder();
+        unit("prepass", "", [&] { run.placement.dayPrePass(); });
+        m_progress.setValue(10);
+        auto each = [&](int from, int to, const std::string& step, auto work) {
+            for (std::size_t k = 0; k < teachers.size(); ++k) {
+                m_progress.setValue(phaseValue(from, to, k, teachers.size()),
+                                    "正在设置[" + teacherName(teachers[k]) + "]课程！");
+                unit(step, teacherName(teachers[k]), [&] { work(teachers[k]); });
+            }
+        };
+        each(10, 25, "doubles", [&](int t) { run.doubles.run(t); });
+        each(25, 45, "afternoon",
+             [&](int t) { run.placement.teacherLessonPass(t, DayPartKind::Afternoon); });
+        each(45, 65, "morning",
+             [&](int t) { run.placement.teacherLessonPass(t, DayPartKind::Morning); });
+        each(65, 75, "evening-teacher", [&](int t) { run.repair.teacherEveningPass(t); });
+        for (std::size_t k = 0; k < order.size(); ++k) {
+            const int c = order[k];
+            const std::string name = className(c);
+            m_progress.setValue(phaseValue(75, 100, k, order.size()),
+                                "正在设置[" + name + "]课程！");
+            unit("completion", name, [&] { run.repair.classCompletion(c); });
+            if (!mainFirst) {
+                unit("fill", name, [&] { run.slots.fill(c); });
+            }
+            unit("early", name, [&] { run.slots.fillEarly(c); });
+            unit("early-exchange", name, [&] { run.slots.exchangeEarly(c); });
+            unit("reschedule", name, [&] { run.repair.reschedule(c); });
+            unit("early-exchange", name, [&] { run.slots.exchangeEarly(c); });
+            unit("evening", name, [&] { run.slots.fillEvening(c); });
         }
-    };
-    each(10, 25, [&](int t) { run.doubles.run(t); });
-    each(25, 45, [&](int t) { run.placement.teacherLessonPass(t, DayPartKind::Afternoon); });
-    each(45, 65, [&](int t) { run.placement.teacherLessonPass(t, DayPartKind::Morning); });
-    each(65, 75, [&](int t) { run.repair.teacherEveningPass(t); });
-    for (std::size_t k = 0; k < classOrder.size(); ++k) {
-        const int c = classOrder[k];
-        m_progress.setValue(phaseValue(75, 100, k, classOrder.size()),
-                            "正在设置[" + m_engine.classtable[static_cast<std::size_t>(c)].name +
-                                "]课程！");
-        run.repair.classCompletion(c);
-        if (!mainFirst) {
-            run.slots.fill(c);
-        }
-        run.slots.fillEarly(c);
-        run.slots.exchangeEarly(c);
-        run.repair.reschedule(c);
-        run.slots.exchangeEarly(c);
-        run.slots.fillEvening(c);
-        m_progress.keepAlive();
-    }
-    m_progress.setValue(100);
-    m_progress.close();
-    result.ran = true;
-    return result;
+        finalCompletion(run, order);
+    });
+    return finish(true);
 }
 
 CommandResult SchedulingCommands::jiaoshiClick() { return teacherRun(true); }
 CommandResult SchedulingCommands::FKYXClick() { return teacherRun(false); }
 
 CommandResult SchedulingCommands::teacherSubsetRun(const std::vector<int>& teachers) {
-    CommandResult result;
     std::vector<int> classes;
     for (int t : teachers) {
-        const std::string& name = m_engine.teachertable[static_cast<std::size_t>(t)].name;
-        // Every lesson of the teacher goes, in every class and row.
-        for (classschedule& schedule : m_engine.timetable) {
-            for (auto& row : schedule.cells) {
-                for (classsheetinfm& cell : row) {
-                    if (cell.teacher == name || cell.secondTeacher == name) {
-                        cell.clear();
-                    }
-                }
-            }
+        clearTeacher(t);
+        if (m_trace) {
+            m_trace("clear-teacher:" + teacherName(t));
         }
         for (const teacherrenke& a :
              m_engine.teacherloadtable[static_cast<std::size_t>(t)].assignments) {
@@ -478,44 +556,46 @@ CommandResult SchedulingCommands::teacherSubsetRun(const std::vector<int>& teach
     applyFixed(classes, 1, m_engine.week.periodcount(), true, false, stop);
     Run run(m_engine, m_document, m_dialogs, m_random, m_options);
     applyLinkedFixedPositions(m_engine, run.groups, true);
+    restoreLinkedLessons(m_engine, run.groups);
     m_progress.open(kProgressTitle);
-    scheduleLinkedGroups(run.rules, run.groups, m_random, m_dialogs);
-    run.placement.dayPrePass();
-    const int steps = 5;
-    for (int step = 0; step < steps; ++step) {
-        for (std::size_t k = 0; k < teachers.size(); ++k) {
-            const int t = teachers[k];
-            m_progress.setValue(
-                phaseValue(step * 18, (step + 1) * 18, k, teachers.size()),
-                "正在设置[" + m_engine.teachertable[static_cast<std::size_t>(t)].name + "]课程！");
-            switch (step) {
-            case 0:
-                run.doubles.run(t);
-                break;
-            case 1:
-                run.placement.teacherLessonPass(t, DayPartKind::Afternoon);
-                break;
-            case 2:
-                run.placement.teacherLessonPass(t, DayPartKind::Morning);
-                break;
-            case 3:
-                run.repair.teacherCompletion(t);
-                break;
-            default:
-                run.repair.teacherEveningPass(t);
-                break;
+    guarded([&] {
+        unit("linked", "",
+             [&] { scheduleLinkedGroups(run.rules, run.groups, m_random, m_dialogs); });
+        unit("prepass", "", [&] { run.placement.dayPrePass(); });
+        const char* const steps[] = {"doubles", "afternoon", "morning", "teacher-completion",
+                                     "evening-teacher"};
+        for (int step = 0; step < 5; ++step) {
+            for (std::size_t k = 0; k < teachers.size(); ++k) {
+                const int t = teachers[k];
+                m_progress.setValue(phaseValue(step * 18, (step + 1) * 18, k, teachers.size()),
+                                    "正在设置[" + teacherName(t) + "]课程！");
+                unit(steps[step], teacherName(t), [&] {
+                    switch (step) {
+                    case 0:
+                        run.doubles.run(t);
+                        break;
+                    case 1:
+                        run.placement.teacherLessonPass(t, DayPartKind::Afternoon);
+                        break;
+                    case 2:
+                        run.placement.teacherLessonPass(t, DayPartKind::Morning);
+                        break;
+                    case 3:
+                        run.repair.teacherCompletion(t);
+                        break;
+                    default:
+                        run.repair.teacherEveningPass(t);
+                        break;
+                    }
+                });
             }
-            m_progress.keepAlive();
         }
-    }
-    for (int c : classes) {
-        run.slots.fillEarly(c);
-        run.slots.exchangeEarly(c);
-    }
-    m_progress.setValue(100);
-    m_progress.close();
-    result.ran = true;
-    return result;
+        for (int c : classes) {
+            unit("early", className(c), [&] { run.slots.fillEarly(c); });
+            unit("early-exchange", className(c), [&] { run.slots.exchangeEarly(c); });
+        }
+    });
+    return finish(true);
 }
 
 CommandResult SchedulingCommands::XZBFJSClick() {
@@ -529,10 +609,9 @@ CommandResult SchedulingCommands::XZBFJSClick() {
     }
     for (const std::string& line :
          m_document.sectionLines(document::singletonSection(document::section::teachingGroup))) {
-        const std::string name = common::field(line, '|', 1);
         std::vector<std::string> members = common::split(common::field(line, '|', 2), ',');
         std::erase(members, std::string());
-        request.teachingGroups.push_back({name, members});
+        request.teachingGroups.push_back({common::field(line, '|', 1), members});
     }
     std::vector<int> teachers;
     for (const std::string& name : m_dialogs.choose(request)) {
@@ -577,100 +656,102 @@ CommandResult SchedulingCommands::XueKeZhuClick() {
 }
 
 CommandResult SchedulingCommands::congpaiteachClick() {
-    CommandResult result;
     if (!initialiseOrTell(true)) {
-        return result;
+        return {};
     }
     bool stop = false;
     applyFixed(allClasses(), 1, m_engine.week.periodcount(), false, false, stop);
     Run run(m_engine, m_document, m_dialogs, m_random, m_options);
     applyLinkedFixedPositions(m_engine, run.groups, false);
+    restoreLinkedLessons(m_engine, run.groups);
     m_progress.open(kProgressTitle);
-    scheduleLinkedGroups(run.rules, run.groups, m_random, m_dialogs);
-    const std::vector<int> teachers = teacherOrder(true);
-    run.placement.dayPrePass();
-    for (std::size_t k = 0; k < teachers.size(); ++k) {
-        const int t = teachers[k];
-        m_progress.setValue(phaseValue(0, 70, k, teachers.size()),
-                            "正在设置[" + m_engine.teachertable[static_cast<std::size_t>(t)].name +
-                                "]课程！");
-        run.doubles.run(t);
-        m_progress.keepAlive();
-    }
-    for (int t : teachers) {
-        run.placement.teacherLessonPass(t, DayPartKind::Afternoon);
-    }
-    for (int t : teachers) {
-        run.placement.teacherLessonPass(t, DayPartKind::Morning);
-    }
-    for (int t : teachers) {
-        run.repair.teacherEveningPass(t);
-    }
-    for (int c : classOrder()) {
-        m_progress.setValue(
-            80, "正在设置[" + m_engine.classtable[static_cast<std::size_t>(c)].name + "]课程！");
-        run.slots.fill(c);
-        run.slots.fillEarly(c);
-        run.slots.exchangeEarly(c);
-        run.repair.reschedule(c);
-        run.slots.exchangeEarly(c);
-        run.slots.fillEvening(c);
-        m_progress.keepAlive();
-    }
-    m_progress.setValue(100);
-    m_progress.close();
-    result.ran = true;
-    return result;
+    guarded([&] {
+        unit("linked", "",
+             [&] { scheduleLinkedGroups(run.rules, run.groups, m_random, m_dialogs); });
+        const std::vector<int> teachers = teacherOrder(true);
+        unit("prepass", "", [&] { run.placement.dayPrePass(); });
+        for (std::size_t k = 0; k < teachers.size(); ++k) {
+            m_progress.setValue(phaseValue(0, 60, k, teachers.size()),
+                                "正在设置[" + teacherName(teachers[k]) + "]课程！");
+            unit("doubles", teacherName(teachers[k]), [&] { run.doubles.run(teachers[k]); });
+        }
+        for (int t : teachers) {
+            unit("afternoon", teacherName(t),
+                 [&] { run.placement.teacherLessonPass(t, DayPartKind::Afternoon); });
+        }
+        for (int t : teachers) {
+            unit("morning", teacherName(t),
+                 [&] { run.placement.teacherLessonPass(t, DayPartKind::Morning); });
+        }
+        for (int t : teachers) {
+            unit("evening-teacher", teacherName(t), [&] { run.repair.teacherEveningPass(t); });
+        }
+        const std::vector<int> order = classOrder();
+        for (std::size_t k = 0; k < order.size(); ++k) {
+            const int c = order[k];
+            const std::string name = className(c);
+            m_progress.setValue(phaseValue(60, 100, k, order.size()),
+                                "正在设置[" + name + "]课程！");
+            unit("fill", name, [&] { run.slots.fill(c); });
+            unit("early", name, [&] { run.slots.fillEarly(c); });
+            unit("early-exchange", name, [&] { run.slots.exchangeEarly(c); });
+            unit("reschedule", name, [&] { run.repair.reschedule(c); });
+            unit("early-exchange", name, [&] { run.slots.exchangeEarly(c); });
+            unit("evening", name, [&] { run.slots.fillEvening(c); });
+        }
+    });
+    return finish(true);
 }
 
 CommandResult SchedulingCommands::congpaiClick() {
-    CommandResult result;
     if (!initialiseOrTell(true)) {
-        return result;
+        return {};
     }
     bool stop = false;
     applyFixed(allClasses(), 1, m_engine.week.periodcount(), false, false, stop);
     Run run(m_engine, m_document, m_dialogs, m_random, m_options);
     applyLinkedFixedPositions(m_engine, run.groups, false);
     m_progress.open(kProgressTitle);
-    const std::vector<int> teachers = teacherOrder(false);
-    run.placement.dayPrePass();
-    for (int t : teachers) {
-        run.doubles.run(t);
-    }
-    for (int t : teachers) {
-        run.placement.teacherLessonPass(t, DayPartKind::Afternoon);
-    }
-    const std::vector<int> order = classOrder();
-    for (std::size_t k = 0; k < order.size(); ++k) {
-        const int c = order[k];
-        m_progress.setValue(phaseValue(30, 80, k, order.size()),
-                            "正在设置[" + m_engine.classtable[static_cast<std::size_t>(c)].name +
-                                "]课程！");
-        run.slots.fill(c);
-        run.repair.reschedule(c);
-        run.slots.fillEarly(c);
-        run.slots.exchangeEarly(c);
-        m_progress.keepAlive();
-    }
-    for (int c : order) {
-        run.repair.reschedule(c);
-        run.slots.exchangeEarly(c);
-    }
-    for (int t : teachers) {
-        run.repair.teacherEveningPass(t);
-    }
-    for (int c : order) {
-        run.slots.fillEvening(c);
-    }
-    m_progress.setValue(100);
-    m_progress.close();
-    result.ran = true;
-    return result;
+    guarded([&] {
+        const std::vector<int> teachers = teacherOrder(false);
+        unit("prepass", "", [&] { run.placement.dayPrePass(); });
+        for (int t : teachers) {
+            unit("doubles", teacherName(t), [&] { run.doubles.run(t); });
+        }
+        for (int t : teachers) {
+            unit("afternoon", teacherName(t),
+                 [&] { run.placement.teacherLessonPass(t, DayPartKind::Afternoon); });
+        }
+        const std::vector<int> order = classOrder();
+        for (std::size_t k = 0; k < order.size(); ++k) {
+            const int c = order[k];
+            const std::string name = className(c);
+            m_progress.setValue(phaseValue(30, 80, k, order.size()),
+                                "正在设置[" + name + "]课程！");
+            unit("fill", name, [&] { run.slots.fill(c); });
+            unit("reschedule", name, [&] { run.repair.reschedule(c); });
+            unit("early", name, [&] { run.slots.fillEarly(c); });
+            unit("early-exchange", name, [&] { run.slots.exchangeEarly(c); });
+        }
+        for (int c : order) {
+            unit("reschedule", className(c), [&] { run.repair.reschedule(c); });
+            unit("early-exchange", className(c), [&] { run.slots.exchangeEarly(c); });
+        }
+        for (int t : teachers) {
+            unit("evening-teacher", teacherName(t), [&] { run.repair.teacherEveningPass(t); });
+        }
+        for (int c : order) {
+            unit("evening", className(c), [&] { run.slots.fillEvening(c); });
+        }
+    });
+    return finish(true);
 }
 
 CommandResult SchedulingCommands::clearClasses(const std::vector<int>& classes, int part) {
     for (int c : classes) {
+        if (m_trace) {
+            m_trace("clear:" + className(c));
+        }
         switch (part) {
         case All:
             m_engine.clearClass(c);

@@ -11,6 +11,7 @@
 #include "tabwright/engine/engine.h"
 #include "tabwright/engine/run_options.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,10 @@ public:
     CommandResult N68Click();          // clear evening self-study of all classes
     CommandResult N69Click();          // ... of chosen classes
 
+    // Each pass and step of a command as it runs ("fill:初一1班", "apply:1-8:overwrite", ...),
+    // for tests and diagnostics.
+    void setTrace(std::function<void(const std::string&)> trace) { m_trace = std::move(trace); }
+
     // Orders of a run (indexes), exposed for the tests.
     std::vector<int> classOrder() const;
     std::vector<int> teacherOrder(bool mainFirst) const;
@@ -66,6 +71,16 @@ private:
     CommandResult teacherSubsetRun(const std::vector<int>& teachers);
     CommandResult classPartRun(const std::vector<int>& classes, int part);
     CommandResult clearClasses(const std::vector<int>& classes, int part);
+    void clearTeacher(int teacher);
+    // Runs one unit of work: traced, then keepAlive. An exception names its phase.
+    template <typename Work>
+    void unit(const std::string& step, const std::string& target, Work work);
+    template <typename Work> void guarded(Work work);
+    // The end of a run, also after an error: progress 100, the window closed.
+    CommandResult finish(bool ran);
+    void finalCompletion(Run& run, const std::vector<int>& classes);
+    std::string className(int c) const;
+    std::string teacherName(int t) const;
 
     Engine& m_engine;
     const document::ConditionDocument& m_document;
@@ -73,6 +88,7 @@ private:
     common::Progress& m_progress;
     common::RandomSource& m_random;
     RunOptions m_options;
+    std::function<void(const std::string&)> m_trace;
 };
 
 } // namespace tabwright::engine
