@@ -1,0 +1,294 @@
+// The scheduling commands on the demo school: what a run leaves in the timetable must hold for
+// every seed, the progress moves through the phases in order, and the commands clear, keep and
+// run what they should.
+#include "tabwright/engine/scheduler/commands.h"
+
+#include "common/non_interactive_dialogs.h"
+#include "common/testing/scripted_dialogs.h"
+#include "tabwright/document/tz_file.h"
+#include "tabwright/engine/initialisation.h"
+#include "tabwright/engine/passes/linked_groups.h"
+#include "tabwright/engine/reports/anomaly_reports.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+using namespace tabwright::engine;
+using tabwright::document::ConditionDocument;
+
+namespace {
+
+ConditionDocument demoSchool() {
+    const auto read = tabwright::document::readTzFile(TW_EXAMPLES_DIR "/demo.tz");
+    EXPECT_TRUE(read.content) << read.error;
+    return ConditionDocument(read.content ? read.content->conditionLines
+                                          : std::vector<std::string>{});
+}
+
+struct Ran {
+    Engine engine;
+    common::NonInteractiveDialogs dialogs;
+    common::testing::RecordingProgress progress;
+    std::vector<std::string> trace;
+};
+
+void run(Ran& ran, const ConditionDocument& document, std::uint64_t seed,
+         CommandResult (SchedulingCommands::*command)() = &SchedulingCommands::N22Click) {
+    common::RandomSource random(seed);
+    SchedulingCommands commands(ran.engine, document, ran.dialogs, ran.progress, random, {});
+    commands.setTrace([&ran](const std::string& step) { ran.trace.push_back(step); });
+    (commands.*command)();
+}
+
+// Everything a finished timetable must respect, whatever the seed.
+void expectSound(const Engine& e, const ConditionDocument& document) {
+    const weekstructure& w = e.week;
+    for (int d = 1; d <= w.daycount; ++d) {
+        for (int p = 1; p <= w.periodcount(); ++p) {
+            std::map<std::string, std::set<std::string>> teacherCourses; // teacher -> lessons
+            std::map<std::string, int> teacherClasses;
+            std::map<std::string, int> venueUse;
+            for (std::size_t c = 0; c < e.classtable.size(); ++c) {
+                const classsheetinfm& cell = *e.cell(static_cast<int>(c), {d, p});
+                if (!cell.occupied() || cell.status == cellstatus::blocked) {
+                    continue;
+                }
+                if (!cell.teacher.empty()) {
+                    ++teacherClasses[cell.teacher];
+                    teacherCourses[cell.teacher].insert(cell.course);
+                }
+                if (!cell.venue.empty()) {
+                    ++venueUse[cell.venue];
+                }
+            }
+            for (const auto& [teacher, count] : teacherClasses) {
+                // Several classes at once only for one merged lesson.
+                if (count > 1) {
+                    EXPECT_EQ(teacherCourses[teacher].size(), 1u)
+                        << teacher << " " << d << "." << p;
+                    const int t = e.teacherIndex(teacher);
+                    bool merged = false;
+                    for (const teacherrenke& a :
+                         e.teacherloadtable[static_cast<std::size_t>(t)].assignments) {
+                        merged = merged ||
+                                 !e.planLineOf(a.classIndex, a.lineIndex)->mergedClasses.empty();
+                    }
+                    EXPECT_TRUE(merged) << teacher << " double-booked at " << d << "." << p;
+                }
+            }
+            for (const auto& [venue, used] : venueUse) {
+                const int v = e.venueIndex(venue);
+                if (v >= 0 && e.groundtable[static_cast<std::size_t>(v)].capacity >= 0) {
+                    EXPECT_LE(used, e.groundtable[static_cast<std::size_t>(v)].capacity)
+                        << venue << " " << d << "." << p;
+                }
+            }
+        }
+    }
+    for (std::size_t c = 0; c < e.classtable.size(); ++c) {
+        const int k = static_cast<int>(c);
+        for (const classplaninfm& line : e.classplantable[c].lines) {
+            EXPECT_LE(
+                e.countLessons(k, line.course, 1, w.daycount, w.firstMorning(), w.lastAfternoon()),
+                line.weekly + (line.hasHalf ? 0.5 : 0.0))
+                << e.classtable[c].name << " " << line.course;
+            EXPECT_LE(e.countLessons(k, line.course, 1, w.daycount, 1, w.earlycount),
+                      line.earlyWeekly);
+            EXPECT_LE(
+                e.countLessons(k, line.course, 1, w.daycount, w.firstEvening(), w.periodcount()),
+                line.eveningWeekly);
+        }
+        // "不排" positions of the class and of the lesson's course hold no lesson.
+        const auto limits = document.sectionLines(tabwright::document::entitySection(
+            tabwright::document::prefix::classLimit, e.classtable[c].name));
+        for (int d = 1; d <= w.daycount; ++d) {
+            for (int p = 1; p <= w.periodcount(); ++p) {
+                const classsheetinfm& cell = *e.cell(k, {d, p});
+                const std::string item = "不排:" + common::positionText(d, p) + "|";
+                for (const std::string& line : limits) {
+                    if (line.find(item) != std::string::npos) {
+                        EXPECT_TRUE(!cell.occupied() || cell.status == cellstatus::blocked)
+                            << e.classtable[c].name << " " << d << "." << p;
+                    }
+                }
+                if (cell.occupied() && cell.course == "体育") {
+                    EXPECT_NE(p, w.firstMorning()) << "体育 in the first morning period";
+                }
+            }
+        }
+        // The class meeting fixed on Friday's last afternoon period stays there.
+        const classsheetinfm& meeting = *e.cell(k, {5, w.lastAfternoon()});
+        EXPECT_EQ(meeting.course, "班会");
+        EXPECT_EQ(meeting.status, cellstatus::fixed);
+    }
+}
+
+} // namespace
+
+TEST(Scheduler, FullRunIsSoundCompleteAndRepeatable) {
+    const ConditionDocument school = demoSchool();
+    for (std::uint64_t seed : {1u, 2u, 3u, 17u, 99u}) {
+        Ran ran;
+        run(ran, school, seed);
+        expectSound(ran.engine, school);
+        ReportResult missing;
+        classUnplacedReport(ran.engine, missing);
+        EXPECT_TRUE(missing.names.empty()) << "seed " << seed << ": " << missing.details.size();
+        Ran again;
+        run(again, school, seed);
+        EXPECT_EQ(again.engine.timetable, ran.engine.timetable) << "seed " << seed;
+    }
+}
+
+TEST(Scheduler, FullRunProgressMovesThroughThePhasesInOrder) {
+    const ConditionDocument school = demoSchool();
+    Ran ran;
+    run(ran, school, 5);
+    const std::vector<int> values = ran.progress.values();
+    ASSERT_FALSE(values.empty());
+    EXPECT_EQ(values.front(), 2);
+    EXPECT_EQ(values.back(), 100);
+    EXPECT_TRUE(std::is_sorted(values.begin(), values.end()));
+    for (int mark : {15, 30, 55, 75, 85, 95}) {
+        EXPECT_NE(std::find(values.begin(), values.end(), mark), values.end()) << mark;
+    }
+    EXPECT_EQ(ran.progress.events().front().text, "排课进度");
+    EXPECT_FALSE(ran.progress.isOpen());
+    // A keep-alive per unit of work.
+    EXPECT_GE(ran.progress.keepAlives(), static_cast<int>(ran.trace.size()) - 1);
+    // The phases in their order.
+    auto first = [&](const std::string& prefix) {
+        return std::find_if(ran.trace.begin(), ran.trace.end(),
+                            [&](const std::string& s) { return s.rfind(prefix, 0) == 0; }) -
+               ran.trace.begin();
+    };
+    EXPECT_LT(first("linked"), first("prepass"));
+    EXPECT_LT(first("prepass"), first("doubles"));
+    EXPECT_LT(first("doubles"), first("afternoon"));
+    EXPECT_LT(first("afternoon"), first("completion"));
+    EXPECT_LT(first("completion"), first("evening-teacher"));
+    EXPECT_LT(first("evening-teacher"), first("evening:"));
+}
+
+TEST(Scheduler, PartialCommandsKeepWhatTheyDoNotRedo) {
+    const ConditionDocument school = demoSchool();
+    Ran ran;
+    run(ran, school, 11);
+    const std::vector<classschedule> before = ran.engine.timetable;
+    const weekstructure w = ran.engine.week;
+
+    // Early self-study again for all classes: regular and evening lessons stay exactly.
+    ran.trace.clear();
+    run(ran, school, 12, &SchedulingCommands::N52Click);
+    for (std::size_t c = 0; c < before.size(); ++c) {
+        for (int d = 1; d <= w.daycount; ++d) {
+            for (int p = w.firstMorning(); p <= w.periodcount(); ++p) {
+                EXPECT_EQ(*ran.engine.cell(static_cast<int>(c), {d, p}),
+                          before[c].cells[static_cast<std::size_t>(d - 1)]
+                                         [static_cast<std::size_t>(p - 1)]);
+            }
+        }
+    }
+    EXPECT_EQ(std::count_if(ran.trace.begin(), ran.trace.end(),
+                            [](const std::string& s) { return s.rfind("early:", 0) == 0; }),
+              12);
+    EXPECT_EQ(std::count_if(ran.trace.begin(), ran.trace.end(),
+                            [](const std::string& s) { return s.rfind("fill:", 0) == 0; }),
+              0);
+
+    // Remaining lessons by teacher: everything already there stays.
+    const std::vector<classschedule> full = ran.engine.timetable;
+    run(ran, school, 13, &SchedulingCommands::congpaiteachClick);
+    for (std::size_t c = 0; c < full.size(); ++c) {
+        for (std::size_t d = 0; d < full[c].cells.size(); ++d) {
+            for (std::size_t p = 0; p < full[c].cells[d].size(); ++p) {
+                if (full[c].cells[d][p].occupied() &&
+                    full[c].cells[d][p].status != cellstatus::blocked) {
+                    EXPECT_EQ(ran.engine.timetable[c].cells[d][p].course,
+                              full[c].cells[d][p].course);
+                }
+            }
+        }
+    }
+    expectSound(ran.engine, school);
+
+    // Clearing all classes removes fixed lessons and blocked marks too.
+    run(ran, school, 14, &SchedulingCommands::N62Click);
+    for (const classschedule& schedule : ran.engine.timetable) {
+        for (const auto& row : schedule.cells) {
+            for (const classsheetinfm& cell : row) {
+                EXPECT_FALSE(cell.occupied());
+            }
+        }
+    }
+}
+
+TEST(Scheduler, ChoosersAndTheCourseFeatureQuestion) {
+    ConditionDocument school = demoSchool();
+    common::testing::ScriptedDialogs dialogs;
+    common::testing::RecordingProgress progress;
+    common::RandomSource random(1);
+    Engine engine;
+    SchedulingCommands commands(engine, school, dialogs, progress, random, {});
+    dialogs.queueChoice({});
+    EXPECT_FALSE(commands.N23Click().ran);
+    EXPECT_EQ(dialogs.choiceRequests().back().title, "请选择要排课的班级名称");
+    dialogs.queueChoice({});
+    EXPECT_FALSE(commands.XZBFJSClick().ran);
+    EXPECT_EQ(dialogs.shownTexts().back(),
+              "您没有选择任何一位需要排课的教师姓名。程序没有进行自动排课。");
+    EXPECT_FALSE(dialogs.choiceRequests().back().teachingGroups.empty());
+    dialogs.queueChoice({});
+    EXPECT_FALSE(commands.XueKeZhuClick().ran);
+    EXPECT_EQ(dialogs.shownTexts().back(),
+              "您没有选择任何一个需要排设的学科。程序没有进行自动排课。");
+
+    // Every course a minor subject: the teacher runs ask first.
+    for (std::string& line : school.lines()) {
+        const std::size_t yes = line.find("|是|");
+        if (yes != std::string::npos && line.find("尽量") != std::string::npos) {
+            line.replace(yes, std::string("|是|").size(), "|不是|");
+        }
+    }
+    bool allMinor = true;
+    Engine probe;
+    common::NonInteractiveDialogs quiet;
+    ASSERT_TRUE(initialise(probe, school, quiet).ok);
+    for (const courseinfm& course : probe.coursetable) {
+        allMinor = allMinor && !course.mainSubject;
+    }
+    ASSERT_TRUE(allMinor);
+    dialogs.queueAnswer(common::Answer::Yes);
+    const CommandResult asked = commands.jiaoshiClick();
+    EXPECT_TRUE(asked.openCourseFeatures);
+    EXPECT_FALSE(asked.ran);
+    dialogs.queueAnswer(common::Answer::No);
+    EXPECT_TRUE(commands.jiaoshiClick().ran);
+    EXPECT_TRUE(dialogs.allAnswersUsed());
+}
+
+TEST(Scheduler, ClassAndTeacherOrders) {
+    ConditionDocument school = demoSchool();
+    // Class 3 with priority comes first, then class 0, then the others.
+    for (std::string& line : school.lines()) {
+        if (line.rfind("初一(4)班|", 0) == 0) {
+            line = "初一(4)班|优先安排|7 年级|";
+        }
+    }
+    Engine engine;
+    common::NonInteractiveDialogs dialogs;
+    common::testing::RecordingProgress progress;
+    common::RandomSource random(1);
+    ASSERT_TRUE(initialise(engine, school, dialogs).ok);
+    SchedulingCommands commands(engine, school, dialogs, progress, random, {});
+    const std::vector<int> order = commands.classOrder();
+    ASSERT_GE(order.size(), 3u);
+    EXPECT_EQ(order[0], 3);
+    EXPECT_EQ(order[1], 0);
+    EXPECT_EQ(order[2], 1);
+    // Main-subject teachers by their weekly total before minor-subject teachers.
+    const std::vector<int> teachers = commands.teacherOrder(true);
+    EXPECT_EQ(std::set<int>(teachers.begin(), teachers.end()).size(), engine.teachertable.size());
+}
