@@ -85,12 +85,17 @@ std::vector<Position> heldPositions(const Engine& engine, const LinkedGroup& gro
         return held;
     }
     const weekstructure& week = engine.week;
-    const LinkedMember& first = group.members.front();
-    const classplaninfm* line = engine.planLineOf(first.classIndex, first.lineIndex);
     for (int d = 1; d <= week.daycount; ++d) {
         for (int p = 1; p <= week.periodcount(); ++p) {
-            const classsheetinfm* cell = engine.cell(first.classIndex, {d, p});
-            if (line && cell && cell->status == cellstatus::fixed && cell->course == line->course) {
+            // Every member holds its lesson there, fixed: one of the group's lessons.
+            const bool all =
+                std::all_of(group.members.begin(), group.members.end(), [&](const LinkedMember& m) {
+                    const classplaninfm* line = engine.planLineOf(m.classIndex, m.lineIndex);
+                    const classsheetinfm* cell = engine.cell(m.classIndex, {d, p});
+                    return line && cell && cell->status == cellstatus::fixed &&
+                           cell->course == line->course;
+                });
+            if (all) {
                 held.push_back({d, p});
             }
         }
@@ -174,7 +179,14 @@ public:
         const weekstructure& week = m_engine.week;
         // Positions the group already holds (its fixed ones, and any kept from an earlier run)
         // need no new lesson; a complete group has nothing to do.
-        int needed = group.periods - static_cast<int>(heldPositions(m_engine, group).size());
+        int held = static_cast<int>(group.fixedPositions.size());
+        for (const Position& p : heldPositions(m_engine, group)) {
+            held += std::find(group.fixedPositions.begin(), group.fixedPositions.end(), p) ==
+                            group.fixedPositions.end()
+                        ? 1
+                        : 0;
+        }
+        int needed = group.periods - held;
         if (needed <= 0 || group.members.empty()) {
             return true;
         }

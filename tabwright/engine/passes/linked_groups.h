@@ -34,7 +34,7 @@ std::vector<LinkedGroup> readLinkedGroups(const Engine& engine,
 void applyLinkedFixedPositions(Engine& engine, const std::vector<LinkedGroup>& groups,
                                bool overwrite);
 
-// Positions at which the group's first member holds the group's lesson (status fixed).
+// Positions at which every member holds its lesson, fixed: the group's lessons in place.
 std::vector<common::Position> heldPositions(const Engine& engine, const LinkedGroup& group);
 
 // Puts back a member's lesson, cleared by a partial command, wherever the group's other members

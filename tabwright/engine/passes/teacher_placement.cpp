@@ -486,6 +486,8 @@ std::vector<PlacementGroup> TeacherPlacement::reassign(const PlacementGroup& gro
         }
         index = ids;
         order = pairs;
+        // Arrangements of a multiset run from its first (sorted) one.
+        std::sort(index.begin(), index.end());
     }
     std::vector<PlacementGroup> groups;
     std::size_t tried = 0;
@@ -510,15 +512,17 @@ std::vector<PlacementGroup> TeacherPlacement::reassign(const PlacementGroup& gro
 bool TeacherPlacement::tryLineSet(std::vector<CandidateLine> set, int day, int teacher,
                                   DayPartKind part, const std::vector<int>& periods) {
     // A merged class gets its lesson as a companion of the line that names it.
+    // Merged classes name each other, so only a class merged with an earlier item goes.
     std::vector<CandidateLine> kept;
-    for (const CandidateLine& item : set) {
+    for (std::size_t i = 0; i < set.size(); ++i) {
+        const CandidateLine& item = set[i];
         const std::string& name =
             m_engine.classtable[static_cast<std::size_t>(item.classIndex)].name;
-        const bool companion = std::any_of(set.begin(), set.end(), [&](const CandidateLine& other) {
+        const auto earlier = set.begin() + static_cast<long>(i);
+        const bool companion = std::any_of(set.begin(), earlier, [&](const CandidateLine& other) {
             const classplaninfm* line = m_engine.planLineOf(other.classIndex, other.lineIndex);
-            return !(other == item) && line &&
-                   std::find(line->mergedClasses.begin(), line->mergedClasses.end(), name) !=
-                       line->mergedClasses.end();
+            return line && std::find(line->mergedClasses.begin(), line->mergedClasses.end(),
+                                     name) != line->mergedClasses.end();
         });
         if (!companion) {
             kept.push_back(item);
