@@ -73,9 +73,9 @@ private:
     CommandResult clearClasses(const std::vector<int>& classes, int part);
     void clearTeacher(int teacher);
     // Runs one unit of work: traced, then keepAlive. An exception names its phase.
-    template <typename Work>
-    void unit(const std::string& step, const std::string& target, Work work);
-    template <typename Work> void guarded(Work work);
+    void unit(const std::string& step, const std::string& target,
+              const std::function<void()>& work);
+    void guarded(const std::function<void()>& work);
     // The end of a run, also after an error: progress 100, the window closed.
     CommandResult finish(bool ran);
     void finalCompletion(Run& run, const std::vector<int>& classes);
