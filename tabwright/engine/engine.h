@@ -33,6 +33,9 @@ public:
     // A timetable block read from a file whose conditions could not load it: written back
     // unchanged until an initialisation succeeds and loads it.
     std::optional<std::vector<std::string>> pendingTimetable;
+    // Set while a scheduling run works on the timetable: no other command may start meanwhile
+    // (a run lets window events through between its units of work).
+    bool runActive = false;
 
     // Empties every table and the timetable and resets the week to its defaults.
     void reset();

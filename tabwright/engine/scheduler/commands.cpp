@@ -29,6 +29,9 @@ SchedulingCommands::SchedulingCommands(Engine& engine, const document::Condition
       m_random(random), m_options(options) {}
 
 bool SchedulingCommands::initialiseOrTell(bool tell) {
+    if (m_engine.runActive) {
+        return false; // a run is in progress; this command does not start
+    }
     const InitResult result = initialise(m_engine, m_document, m_dialogs);
     if (!result.ok && tell && !result.message.empty()) {
         m_dialogs.message(common::MessageKind::Error, result.message);

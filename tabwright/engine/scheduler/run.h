@@ -28,11 +28,19 @@ inline int phaseValue(int from, int to, std::size_t k, std::size_t n) {
 struct SchedulingCommands::Run {
     Run(Engine& engine, const document::ConditionDocument& document, common::UserDialogs& dialogs,
         common::RandomSource& random, RunOptions options)
-        : rules(engine, document), moves(rules, document), placement(rules),
+        : active(engine), rules(engine, document), moves(rules, document), placement(rules),
           doubles(placement, random, options), slots(rules, moves, random, options),
           repair(rules, slots, moves, random, dialogs), groups(readLinkedGroups(engine, document)) {
     }
 
+    // Marks the engine busy for as long as the run lives.
+    struct Active {
+        explicit Active(Engine& e) : engine(e) { engine.runActive = true; }
+        ~Active() { engine.runActive = false; }
+        Active(const Active&) = delete;
+        Active& operator=(const Active&) = delete;
+        Engine& engine;
+    } active;
     PlacementRules rules;
     ManualMoves moves;
     TeacherPlacement placement;

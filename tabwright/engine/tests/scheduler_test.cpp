@@ -292,3 +292,40 @@ TEST(Scheduler, ClassAndTeacherOrders) {
     const std::vector<int> teachers = commands.teacherOrder(true);
     EXPECT_EQ(std::set<int>(teachers.begin(), teachers.end()).size(), engine.teachertable.size());
 }
+
+namespace {
+
+// A progress display that, like a window letting events through, starts another command.
+class ReentrantProgress final : public common::Progress {
+public:
+    std::function<void()> onKeepAlive;
+    int refused = 0;
+    void open(const std::string&) override {}
+    void setValue(int, const std::string&) override {}
+    void keepAlive() override {
+        if (onKeepAlive) {
+            auto call = std::move(onKeepAlive);
+            call();
+        }
+    }
+    void close() override {}
+};
+
+} // namespace
+
+TEST(Scheduler, NoCommandStartsWhileARunIsActive) {
+    const ConditionDocument school = demoSchool();
+    Engine engine;
+    common::NonInteractiveDialogs dialogs;
+    ReentrantProgress progress;
+    common::RandomSource random(4);
+    SchedulingCommands commands(engine, school, dialogs, progress, random, {});
+    bool nestedRan = true;
+    progress.onKeepAlive = [&] { nestedRan = commands.N62Click().ran || commands.N22Click().ran; };
+    EXPECT_TRUE(commands.N22Click().ran);
+    EXPECT_FALSE(nestedRan);
+    EXPECT_FALSE(engine.runActive);
+    ReportResult missing;
+    classUnplacedReport(engine, missing);
+    EXPECT_TRUE(missing.names.empty()); // the nested clear did not wipe the run
+}
