@@ -152,6 +152,9 @@ CommandResult SchedulingCommands::classPartRun(const std::vector<int>& classes, 
             }
             m_progress.setValue(phaseValue(0, 100, k + 1, classes.size()));
         }
+        if (part == All || part == Regular) {
+            finalCompletion(run, classes);
+        }
     });
     return finish(true);
 }

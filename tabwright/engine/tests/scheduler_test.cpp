@@ -43,7 +43,7 @@ void run(Ran& ran, const ConditionDocument& document, std::uint64_t seed,
 }
 
 // Everything a finished timetable must respect, whatever the seed.
-void expectSound(const Engine& e, const ConditionDocument& document) {
+void expectSound(const Engine& e, const ConditionDocument& document, bool meetings = true) {
     const weekstructure& w = e.week;
     for (int d = 1; d <= w.daycount; ++d) {
         for (int p = 1; p <= w.periodcount(); ++p) {
@@ -120,8 +120,10 @@ void expectSound(const Engine& e, const ConditionDocument& document) {
         }
         // The class meeting fixed on Friday's last afternoon period stays there.
         const classsheetinfm& meeting = *e.cell(k, {5, w.lastAfternoon()});
-        EXPECT_EQ(meeting.course, "班会");
-        EXPECT_EQ(meeting.status, cellstatus::fixed);
+        if (meetings) {
+            EXPECT_EQ(meeting.course, "班会");
+            EXPECT_EQ(meeting.status, cellstatus::fixed);
+        }
     }
 }
 
@@ -328,4 +330,109 @@ TEST(Scheduler, NoCommandStartsWhileARunIsActive) {
     ReportResult missing;
     classUnplacedReport(engine, missing);
     EXPECT_TRUE(missing.names.empty()); // the nested clear did not wipe the run
+}
+
+TEST(Scheduler, EachCommandKeepsWhatItDoesNotRedo) {
+    const ConditionDocument school = demoSchool();
+    using Handler = CommandResult (SchedulingCommands::*)();
+    enum Keep {
+        KeepRegular = 1,
+        KeepEarly = 2,
+        KeepEvening = 4,
+        KeepOtherClasses = 8,
+        KeepOtherTeachers = 16
+    };
+    struct Case {
+        const char* name;
+        Handler handler;
+        std::vector<std::string> choices;
+        int keeps;
+        bool complete; // everything planned is placed afterwards
+    };
+    const Case cases[] = {
+        {"N23", &SchedulingCommands::N23Click, {"初一(1)班"}, KeepOtherClasses, true},
+        {"N60", &SchedulingCommands::N60Click, {}, KeepEarly | KeepEvening, true},
+        {"N61",
+         &SchedulingCommands::N61Click,
+         {"初二(2)班"},
+         KeepEarly | KeepEvening | KeepOtherClasses,
+         true},
+        {"N52", &SchedulingCommands::N52Click, {}, KeepRegular | KeepEvening, true},
+        {"N53",
+         &SchedulingCommands::N53Click,
+         {"初三(3)班"},
+         KeepRegular | KeepEvening | KeepOtherClasses,
+         true},
+        {"N54", &SchedulingCommands::N54Click, {}, KeepRegular | KeepEarly, true},
+        {"N55",
+         &SchedulingCommands::N55Click,
+         {"初一(4)班"},
+         KeepRegular | KeepEarly | KeepOtherClasses,
+         true},
+        {"XZBFJS", &SchedulingCommands::XZBFJSClick, {"王丽娟"}, KeepOtherTeachers, false},
+        {"XueKeZhu", &SchedulingCommands::XueKeZhuClick, {"音乐"}, KeepOtherTeachers, false},
+        {"congpai",
+         &SchedulingCommands::congpaiClick,
+         {},
+         KeepRegular | KeepEarly | KeepEvening,
+         true},
+        {"N63", &SchedulingCommands::N63Click, {"初一(2)班"}, KeepOtherClasses, false},
+        {"N72",
+         &SchedulingCommands::N72Click,
+         {"初一(2)班"},
+         KeepEarly | KeepEvening | KeepOtherClasses,
+         false},
+        {"N66",
+         &SchedulingCommands::N66Click,
+         {"初一(2)班"},
+         KeepRegular | KeepEvening | KeepOtherClasses,
+         false},
+        {"N69",
+         &SchedulingCommands::N69Click,
+         {"初一(2)班"},
+         KeepRegular | KeepEarly | KeepOtherClasses,
+         false},
+    };
+    Ran base;
+    run(base, school, 21);
+    const weekstructure w = base.engine.week;
+    for (const Case& c : cases) {
+        Engine engine = base.engine;
+        const std::vector<classschedule> before = engine.timetable;
+        common::NonInteractiveDialogs dialogs;
+        dialogs.setChoices(c.choices);
+        common::testing::RecordingProgress progress;
+        common::RandomSource random(22);
+        SchedulingCommands commands(engine, school, dialogs, progress, random, {});
+        (commands.*c.handler)();
+        expectSound(engine, school, c.complete);
+        const std::set<std::string> chosen(c.choices.begin(), c.choices.end());
+        for (std::size_t k = 0; k < before.size(); ++k) {
+            const std::string& name = engine.classtable[k].name;
+            for (int d = 1; d <= w.daycount; ++d) {
+                for (int p = 1; p <= w.periodcount(); ++p) {
+                    const classsheetinfm& now = *engine.cell(static_cast<int>(k), {d, p});
+                    const classsheetinfm& was = before[k].cells[static_cast<std::size_t>(d - 1)]
+                                                               [static_cast<std::size_t>(p - 1)];
+                    const bool early = p <= w.earlycount;
+                    const bool evening = p >= w.firstEvening();
+                    const bool kept =
+                        ((c.keeps & KeepOtherClasses) && !chosen.contains(name)) ||
+                        ((c.keeps & KeepOtherTeachers) && !chosen.contains(was.teacher) &&
+                         !chosen.contains(was.course)) ||
+                        ((c.keeps & KeepEarly) && early) || ((c.keeps & KeepEvening) && evening) ||
+                        ((c.keeps & KeepRegular) && !early && !evening);
+                    if (kept && was.occupied() && was.status != cellstatus::blocked) {
+                        EXPECT_EQ(now.course, was.course)
+                            << c.name << " " << name << " " << d << "." << p;
+                    }
+                }
+            }
+        }
+        if (c.complete) {
+            ReportResult missing;
+            classUnplacedReport(engine, missing);
+            EXPECT_TRUE(missing.names.empty()) << c.name;
+        }
+    }
 }
