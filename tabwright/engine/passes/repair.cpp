@@ -74,6 +74,9 @@ bool Repair::chain(int c, int l, Position p, ChainFlags flags, cellstatus status
         return false;
     }
     const Verdict verdict = m_rules.teacherCentredCheck(c, l, p);
+    if (verdict.allowed && !m_rules.keepsBlock(c, l, p)) {
+        return false; // a lesson of a block course beside no block of its day
+    }
     if (verdict.allowed) {
         return putLesson(m_engine, moves, c, l, p, status);
     }
@@ -329,7 +332,8 @@ void Repair::reschedule(int c) {
                             }
                         }
                         if (!moved->mergedClasses.empty() || moved->hasHalf ||
-                            !m_rules.reschedulingCheck(c, l, free).allowed) {
+                            !m_rules.reschedulingCheck(c, l, free).allowed ||
+                            !m_rules.keepsBlock(c, l, free)) {
                             continue;
                         }
                         CellUndo undo(m_engine);

@@ -608,6 +608,24 @@ bool PlacementRules::selfStudyQuota(int c, int l, Position p, std::string& messa
     return true;
 }
 
+bool PlacementRules::keepsBlock(int c, int l, Position p) const {
+    const classplaninfm* plan = m_engine.planLineOf(c, l);
+    const weekstructure& week = m_engine.week;
+    if (!plan || plan->linkCount <= 0 || plan->linkType != 0 || !week.isRegular(p.period)) {
+        return true;
+    }
+    int first = p.period;
+    int last = p.period;
+    for (int q = week.firstMorning(); q <= week.lastAfternoon(); ++q) {
+        const classsheetinfm* cell = m_engine.weekCell(c, {p.day, q});
+        if (q != p.period && cell && cell->occupied() && cell->course == plan->course) {
+            first = std::min(first, q);
+            last = std::max(last, q);
+        }
+    }
+    return last - first + 1 <= std::max(plan->linkLength, 1);
+}
+
 // ---- Name lookups ---------------------------------------------------------------------------
 
 bool PlacementRules::courseForbidden(std::string_view course, Position p) const {

@@ -113,6 +113,10 @@ public:
     // available morning and a available afternoon periods.
     DayAnswer evaluateDay(int c, int l, int day, int m, int a) const;
 
+    // For a line asking for blocks ("连课连上" with a block count): the course's lessons of the day
+    // around p still fit in one block, across the noon too. The repair passes keep blocks with it.
+    bool keepsBlock(int c, int l, common::Position p) const;
+
     // The teachers of a line: its teacher, then its teacher group's known members.
     std::vector<int> teachersOf(const classplaninfm& line) const;
     // A teacher's lessons on a day, morning and afternoon, counted over the distinct lessons of

@@ -42,9 +42,13 @@ inline constexpr int spread = 3;
 inline constexpr int maxPerDay = 4;
 inline constexpr int maxPerMorning = 5;
 inline constexpr int morningDays = 6;
+inline constexpr int unwanted = 11;
 inline constexpr int noon = 12;
 inline constexpr int ampm = 13;
 inline constexpr int afternoonDays = 14;
+inline constexpr int eveningDays = 15;
+inline constexpr int linkType = 16;
+inline constexpr int linkDays = 17;
 inline constexpr int locked = 18;
 } // namespace tf
 
@@ -57,7 +61,9 @@ inline constexpr int linkLength = 7;
 inline constexpr int morning = 8;
 inline constexpr int merged = 9;
 inline constexpr int early = 11;
+inline constexpr int evening = 12;
 inline constexpr int spacing = 13;
+inline constexpr int mainSubject = 14;
 inline constexpr int partner = 15;
 } // namespace pf
 

@@ -1,0 +1,207 @@
+// What a full run must respect on every generated school, whatever the seed: no teacher or venue
+// double-booked beyond a merged lesson or the venue's capacity, no "不排" position used, fixed
+// lessons in place, no plan exceeded, merged lessons in parallel, double lessons adjacent, and
+// the same seed giving the same timetable.
+#include "tools/schoolgen/school_generator.h"
+
+#include "common/fields.h"
+#include "common/non_interactive_dialogs.h"
+#include "common/progress.h"
+#include "tabwright/document/sections/position_items.h"
+#include "tabwright/engine/reports/anomaly_reports.h"
+#include "tabwright/engine/scheduler/commands.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+using namespace tabwright;
+using namespace tabwright::engine;
+using document::ConditionDocument;
+
+namespace {
+
+// Every "不排" position of the entity's limit section.
+std::set<std::string> forbidden(const ConditionDocument& school, std::string_view prefix,
+                                const std::string& name) {
+    std::set<std::string> positions;
+    for (const auto& item :
+         document::parsePositionItems(school.sectionLines(document::entitySection(prefix, name)))) {
+        if (item.value == "不排") {
+            positions.insert(item.position);
+        }
+    }
+    return positions;
+}
+
+void expectSound(const Engine& e, const ConditionDocument& school, const std::string& what) {
+    const weekstructure& w = e.week;
+    for (int d = 1; d <= w.daycount; ++d) {
+        for (int p = 1; p <= w.periodcount(); ++p) {
+            const std::string position = common::positionText(d, p);
+            std::map<std::string, std::set<std::string>> teacherLessons;
+            std::map<std::string, int> teacherCells;
+            std::map<std::string, int> venueUse;
+            for (std::size_t c = 0; c < e.classtable.size(); ++c) {
+                const classsheetinfm& cell = *e.cell(static_cast<int>(c), {d, p});
+                if (!cell.occupied() || cell.status == cellstatus::blocked) {
+                    continue;
+                }
+                const std::string& className = e.classtable[c].name;
+                EXPECT_FALSE(
+                    forbidden(school, document::prefix::classLimit, className).contains(position))
+                    << what << " " << className << " " << position;
+                for (const auto& [course, teacher, venue] :
+                     {std::tuple{cell.course, cell.teacher, cell.venue},
+                      std::tuple{cell.secondCourse, cell.secondTeacher, cell.secondVenue}}) {
+                    if (course.empty()) {
+                        continue;
+                    }
+                    if (cell.status != cellstatus::fixed) {
+                        EXPECT_FALSE(forbidden(school, document::prefix::courseLimit, course)
+                                         .contains(position))
+                            << what << " " << course << " " << position;
+                    }
+                    if (!teacher.empty()) {
+                        ++teacherCells[teacher];
+                        teacherLessons[teacher].insert(course);
+                        EXPECT_FALSE(forbidden(school, document::prefix::teacherLimit, teacher)
+                                         .contains(position))
+                            << what << " " << teacher << " " << position;
+                    }
+                    if (!venue.empty()) {
+                        ++venueUse[venue];
+                    }
+                }
+            }
+            for (const auto& [teacher, cells] : teacherCells) {
+                if (cells > 1) {
+                    // Only a merged lesson puts a teacher in several classes at once.
+                    EXPECT_EQ(teacherLessons[teacher].size(), 1u)
+                        << what << " " << teacher << " " << position;
+                }
+            }
+            for (const auto& [venue, used] : venueUse) {
+                const int v = e.venueIndex(venue);
+                if (v >= 0 && e.groundtable[static_cast<std::size_t>(v)].capacity >= 0) {
+                    EXPECT_LE(used, e.groundtable[static_cast<std::size_t>(v)].capacity)
+                        << what << " " << venue << " " << position;
+                }
+            }
+        }
+    }
+    for (std::size_t c = 0; c < e.classtable.size(); ++c) {
+        const int k = static_cast<int>(c);
+        const std::string& className = e.classtable[c].name;
+        for (const classplaninfm& line : e.classplantable[c].lines) {
+            EXPECT_LE(
+                e.countLessons(k, line.course, 1, w.daycount, w.firstMorning(), w.lastAfternoon()),
+                line.weekly + (line.hasHalf ? 0.5 : 0.0))
+                << what << " " << className << " " << line.course;
+            EXPECT_LE(e.countLessons(k, line.course, 1, w.daycount, 1, w.earlycount),
+                      line.earlyWeekly);
+            EXPECT_LE(
+                e.countLessons(k, line.course, 1, w.daycount, w.firstEvening(), w.periodcount()),
+                line.eveningWeekly);
+            // Merged lessons stand at the same positions in every merged class.
+            for (const std::string& merged : line.mergedClasses) {
+                const int other = e.classIndex(merged);
+                for (int d = 1; d <= w.daycount; ++d) {
+                    for (int p = w.firstMorning(); p <= w.lastAfternoon(); ++p) {
+                        const classsheetinfm& mine = *e.cell(k, {d, p});
+                        if (mine.occupied() && mine.course == line.course) {
+                            EXPECT_EQ(e.cell(other, {d, p})->course, line.course)
+                                << what << " " << className << "/" << merged << " " << d << "."
+                                << p;
+                        }
+                    }
+                }
+            }
+            // Lessons of a block course on one day stand side by side.
+            if (line.linkCount > 0 && line.linkType == 0) {
+                for (int d = 1; d <= w.daycount; ++d) {
+                    std::vector<int> periods;
+                    for (int p = w.firstMorning(); p <= w.lastAfternoon(); ++p) {
+                        const classsheetinfm& cell = *e.cell(k, {d, p});
+                        if (cell.occupied() && cell.course == line.course) {
+                            periods.push_back(p);
+                        }
+                    }
+                    if (periods.size() > 1) {
+                        EXPECT_LE(periods.back() - periods.front() + 1, line.linkLength)
+                            << what << " " << className << " " << line.course << " day " << d;
+                    }
+                }
+            }
+        }
+        // Lessons fixed in advance are where they were fixed.
+        for (const auto& item : document::parsePositionItems(school.sectionLines(
+                 document::entitySection(document::prefix::classFixed, className)))) {
+            const auto p = common::parsePosition(item.position);
+            ASSERT_TRUE(p);
+            const classsheetinfm& cell = *e.cell(k, *p);
+            EXPECT_EQ(cell.status, cellstatus::fixed)
+                << what << " " << className << " " << item.position;
+            EXPECT_TRUE(cell.course == item.value || cell.secondCourse == item.value)
+                << what << " " << className << " " << item.position;
+        }
+    }
+}
+
+double placedShare(const Engine& e) {
+    double needed = 0;
+    ReportResult missing;
+    classUnplacedReport(e, missing);
+    double open = 0;
+    for (std::size_t c = 0; c < e.classplantable.size(); ++c) {
+        for (const classplaninfm& line : e.classplantable[c].lines) {
+            needed +=
+                line.weekly + (line.hasHalf ? 0.5 : 0.0) + line.earlyWeekly + line.eveningWeekly;
+        }
+        const ClassMissing m = missingLessons(e, static_cast<int>(c));
+        for (const auto* list : {&m.early, &m.regular, &m.evening}) {
+            for (const MissingLessons& entry : *list) {
+                open += entry.missing;
+            }
+        }
+    }
+    return needed > 0 ? 1 - open / needed : 1;
+}
+
+Engine schedule(const ConditionDocument& school, std::uint64_t seed) {
+    Engine e;
+    common::NonInteractiveDialogs dialogs;
+    common::SilentProgress progress;
+    common::RandomSource random(seed);
+    SchedulingCommands(e, school, dialogs, progress, random, {}).N22Click();
+    return e;
+}
+
+} // namespace
+
+TEST(SchedulingProperties, GeneratedSchoolsAreScheduledSoundlyAndNearlyCompletely) {
+    using Level = tools::SchoolSpec::Level;
+    struct Case {
+        Level level;
+        int perGrade;
+        std::vector<std::uint64_t> seeds;
+    };
+    const Case cases[] = {
+        {Level::Junior, 4, {1, 2, 3, 4}}, {Level::Junior, 10, {1, 2}}, {Level::Junior, 20, {1}},
+        {Level::Primary, 2, {1, 2, 3}},   {Level::Primary, 5, {1}},    {Level::Senior, 4, {1, 2}},
+    };
+    for (const Case& c : cases) {
+        for (std::uint64_t seed : c.seeds) {
+            const ConditionDocument school =
+                tools::generateSchool(tools::SchoolSpec::forLevel(c.level, c.perGrade, seed));
+            const std::string what = "level " + std::to_string(static_cast<int>(c.level)) + " x" +
+                                     std::to_string(c.perGrade) + " seed " + std::to_string(seed);
+            const Engine first = schedule(school, seed);
+            expectSound(first, school, what);
+            EXPECT_GE(placedShare(first), 0.995) << what;
+            const Engine again = schedule(school, seed);
+            EXPECT_EQ(again.timetable, first.timetable) << what;
+        }
+    }
+}
