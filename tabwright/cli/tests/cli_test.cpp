@@ -294,3 +294,44 @@ TEST_F(CliTest, ExplainGivesTheRefusingRuleAtEachPosition) {
     EXPECT_EQ(run({"explain", path.string(), "一班", "化学"}), 2);
     EXPECT_EQ(run({"explain", path.string(), "一班", "体育", "--chain", "x"}), 2);
 }
+
+TEST_F(CliTest, ScheduleWritesTheTimetableAndCheckReadsIt) {
+    const fs::path demo = fs::path(TW_EXAMPLES_DIR) / "demo.tz";
+    const fs::path out = m_folder / "done.tz";
+    ASSERT_EQ(run({"schedule", demo.string(), "-o", out.string(), "--seed", "5", "--json"}), 0)
+        << m_err.str();
+    const nlohmann::json json = nlohmann::json::parse(m_out.str());
+    EXPECT_EQ(json["seed"], 5);
+    EXPECT_EQ(json["lessons"]["regular"]["placed"], json["lessons"]["regular"]["needed"]);
+    EXPECT_TRUE(json["unplaced"].empty());
+    ASSERT_EQ(run({"info", out.string(), "--json"}), 0);
+    EXPECT_EQ(nlohmann::json::parse(m_out.str())["timetable_cells"].size(), 12u);
+    ASSERT_EQ(run({"check", out.string(), "--report", "9"}), 0);
+    EXPECT_NE(m_out.str().find("没有发现问题"), std::string::npos);
+    ASSERT_EQ(run({"check", out.string(), "--report", "1", "--x", "0", "--json"}), 0);
+    EXPECT_FALSE(nlohmann::json::parse(m_out.str())["objects"].empty());
+
+    // The same seed gives the same file; several runs keep one of their seeds.
+    const fs::path again = m_folder / "again.tz";
+    ASSERT_EQ(run({"schedule", demo.string(), "-o", again.string(), "--seed", "5"}), 0);
+    std::string error;
+    EXPECT_EQ(common::readWholeFile(again, error), common::readWholeFile(out, error));
+    ASSERT_EQ(run({"schedule", demo.string(), "-o", again.string(), "--seed", "5", "--runs", "3",
+                   "--json"}),
+              0);
+    const int kept = nlohmann::json::parse(m_out.str())["seed"];
+    EXPECT_GE(kept, 5);
+    EXPECT_LE(kept, 7);
+
+    // A partial command needs its list; bad values are refused.
+    EXPECT_EQ(run({"schedule", demo.string(), "-o", again.string(), "--command", "N23"}), 2);
+    EXPECT_NE(m_err.str().find("--classes"), std::string::npos);
+    EXPECT_EQ(run({"schedule", demo.string(), "-o", again.string(), "--command", "N99"}), 2);
+    EXPECT_EQ(run({"schedule", demo.string(), "-o", again.string(), "--runs", "0"}), 2);
+    EXPECT_EQ(run({"schedule", demo.string()}), 2);
+    EXPECT_EQ(run({"check", out.string(), "--report", "10"}), 2);
+    ASSERT_EQ(run({"schedule", out.string(), "-o", again.string(), "--command", "N53", "--classes",
+                   "初一(1)班,初二(2)班"}),
+              0)
+        << m_err.str();
+}
