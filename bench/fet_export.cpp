@@ -20,11 +20,20 @@ std::string xml(const std::string& text) {
     std::string out;
     for (char c : text) {
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        default:
+            out += c;
         }
     }
     return out;
@@ -68,12 +77,14 @@ int main(int argc, char** argv) {
     }
     out << "</Subjects_List>\n<Activity_Tags_List>\n</Activity_Tags_List>\n<Teachers_List>\n";
     for (const auto& teacher : e.teachertable) {
-        out << "<Teacher><Name>" << xml(teacher.name) << "</Name><Target_Number_of_Hours>0</Target_Number_of_Hours>"
+        out << "<Teacher><Name>" << xml(teacher.name)
+            << "</Name><Target_Number_of_Hours>0</Target_Number_of_Hours>"
                "<Qualified_Subjects></Qualified_Subjects><Comments></Comments></Teacher>\n";
     }
     out << "</Teachers_List>\n<Students_List>\n";
     for (const auto& c : e.classtable) {
-        out << "<Year><Name>" << xml(c.name) << "</Name><Number_of_Students>0</Number_of_Students>"
+        out << "<Year><Name>" << xml(c.name)
+            << "</Name><Number_of_Students>0</Number_of_Students>"
                "<Comments></Comments></Year>\n";
     }
     out << "</Students_List>\n<Activities_List>\n";
@@ -82,7 +93,8 @@ int main(int argc, char** argv) {
     for (std::size_t c = 0; c < e.classplantable.size(); ++c) {
         const std::string& className = e.classtable[c].name;
         for (const auto& line : e.classplantable[c].lines) {
-            if (line.courseIndex < 0 || line.weekly <= 0 || merged.contains({className, line.course})) {
+            if (line.courseIndex < 0 || line.weekly <= 0 ||
+                merged.contains({className, line.course})) {
                 continue;
             }
             std::vector<std::string> classes{className};
@@ -100,8 +112,10 @@ int main(int argc, char** argv) {
                     out << "\t<Students>" << xml(students) << "</Students>\n";
                 }
                 ++id;
-                out << "\t<Duration>1</Duration>\n\t<Total_Duration>1</Total_Duration>\n\t<Id>" << id
-                    << "</Id>\n\t<Activity_Group_Id>0</Activity_Group_Id>\n\t<Active>true</Active>\n"
+                out << "\t<Duration>1</Duration>\n\t<Total_Duration>1</Total_Duration>\n\t<Id>"
+                    << id
+                    << "</Id>\n\t<Activity_Group_Id>0</Activity_Group_Id>\n\t<Active>true</"
+                       "Active>\n"
                        "\t<Comments></Comments>\n</Activity>\n";
             }
         }

@@ -64,8 +64,9 @@ int main(int argc, char** argv) {
     std::printf("%-8s %9s %12s %12s %9s %12s\n", "classes", "init ms", "schedule ms", "x init",
                 "placed %", "cli ms");
     for (int perGrade : {4, 10, 20}) {
-        tools::SchoolSpec spec = tools::SchoolSpec::forLevel(tools::SchoolSpec::Level::Junior, perGrade, 1);
-        const document::ConditionDocument school = tools::generateSchool(spec);
+        const tools::SchoolSpec size =
+            tools::SchoolSpec::forLevel(tools::SchoolSpec::Level::Junior, perGrade, 1);
+        const document::ConditionDocument school = tools::generateSchool(size);
         common::NonInteractiveDialogs dialogs;
         double initMs = 0;
         for (int i = 0; i < runs; ++i) {
@@ -86,7 +87,8 @@ int main(int argc, char** argv) {
             commands.N22Click();
             scheduleMs += msSince(start);
             const Count c = lessons(e);
-            if (c.placed / c.needed < worst.placed / std::max(worst.needed, 1.0) || worst.needed == 0) {
+            if (c.placed / c.needed < worst.placed / std::max(worst.needed, 1.0) ||
+                worst.needed == 0) {
                 worst = c;
             }
         }

@@ -33,21 +33,12 @@ int checkCommand(const Arguments& a, std::ostream& out, std::ostream& err) {
     const double x = common::firstdecimal(xText);
     const int period = common::firstnumber(a.option("--period").value_or("1"));
     int code = kOk;
-    const std::optional<TzContent> content = openFile(a.positional[0], a, err, code);
-    if (!content) {
+    std::optional<OpenSchool> school =
+        openSchool(a.positional[0], a, err, code, "排课条件不完整，无法检查。");
+    if (!school) {
         return code;
     }
-    const ConditionDocument document(content->conditionLines);
-    engine::Engine engine;
-    common::NonInteractiveDialogs dialogs;
-    const engine::InitResult init = engine::initialise(engine, document, dialogs);
-    if (!init.ok) {
-        return fail(err, init.message.empty() ? "排课条件不完整，无法检查。" : init.message,
-                    kFailed);
-    }
-    if (content->timetableLines) {
-        engine::loadTimetableBlock(engine, *content->timetableLines);
-    }
+    const engine::Engine& engine = school->engine;
     engine::ReportResult result;
     switch (*report) {
     case 1:

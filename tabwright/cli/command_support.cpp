@@ -1,8 +1,11 @@
 #include "tabwright/cli/command_support.h"
 
 #include "common/fields.h"
+#include "common/non_interactive_dialogs.h"
 #include "tabwright/document/password.h"
 #include "tabwright/document/tz_file.h"
+#include "tabwright/engine/initialisation.h"
+#include "tabwright/engine/timetable_block.h"
 
 #include <algorithm>
 #include <ostream>
@@ -86,6 +89,26 @@ std::optional<document::TzContent> openFile(const std::string& path, const Argum
         }
     }
     return std::move(read.content);
+}
+
+std::optional<OpenSchool> openSchool(const std::string& path, const Arguments& a, std::ostream& err,
+                                     int& code, const std::string& fallback) {
+    std::optional<document::TzContent> content = openFile(path, a, err, code);
+    if (!content) {
+        return std::nullopt;
+    }
+    OpenSchool school{std::move(*content), {}, {}};
+    school.document = document::ConditionDocument(school.content.conditionLines);
+    common::NonInteractiveDialogs dialogs;
+    const engine::InitResult init = engine::initialise(school.engine, school.document, dialogs);
+    if (!init.ok) {
+        code = fail(err, init.message.empty() ? fallback : init.message, kFailed);
+        return std::nullopt;
+    }
+    if (school.content.timetableLines) {
+        engine::loadTimetableBlock(school.engine, *school.content.timetableLines);
+    }
+    return school;
 }
 
 std::string oneLine(std::string text) {

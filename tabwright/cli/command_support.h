@@ -3,7 +3,9 @@
 // What every tabwright-cli command shares: its arguments, exit codes, failure output and opening a
 // (possibly password-protected) .tz file.
 
+#include "tabwright/document/condition_document.h"
 #include "tabwright/document/tz_codec.h"
+#include "tabwright/engine/engine.h"
 
 #include <iosfwd>
 #include <map>
@@ -41,6 +43,17 @@ int fail(std::ostream& err, const std::string& message, int code);
 // is printed and code is set.
 std::optional<document::TzContent> openFile(const std::string& path, const Arguments& a,
                                             std::ostream& err, int& code);
+
+struct OpenSchool {
+    document::TzContent content;
+    document::ConditionDocument document;
+    engine::Engine engine;
+};
+
+// Opens the file, initialises an engine on its conditions and loads the file's timetable. When
+// the conditions do not initialise, the reason (or the fallback text) is printed and code set.
+std::optional<OpenSchool> openSchool(const std::string& path, const Arguments& a, std::ostream& err,
+                                     int& code, const std::string& fallback);
 
 // Message boxes break lines at "\r"; a terminal line does not.
 std::string oneLine(std::string text);

@@ -33,18 +33,13 @@ int explainCommand(const Arguments& a, std::ostream& out, std::ostream& err) {
     const engine::ExplainChain chain =
         chainText == "slot" ? engine::ExplainChain::SlotFilling : engine::ExplainChain::ManualMove;
     int code = kOk;
-    const std::optional<TzContent> content = openFile(a.positional[0], a, err, code);
-    if (!content) {
+    std::optional<OpenSchool> school =
+        openSchool(a.positional[0], a, err, code, "排课条件不完整，无法说明。");
+    if (!school) {
         return code;
     }
-    const ConditionDocument document(content->conditionLines);
-    engine::Engine engine;
-    common::NonInteractiveDialogs dialogs;
-    const engine::InitResult init = engine::initialise(engine, document, dialogs);
-    if (!init.ok) {
-        return fail(err, init.message.empty() ? "排课条件不完整，无法说明。" : init.message,
-                    kFailed);
-    }
+    engine::Engine& engine = school->engine;
+    const ConditionDocument& document = school->document;
     const std::string& className = a.positional[1];
     const std::string& course = a.positional[2];
     const int c = engine.classIndex(className);
@@ -55,11 +50,10 @@ int explainCommand(const Arguments& a, std::ostream& out, std::ostream& err) {
     if (l < 0) {
         return fail(err, "“" + className + "”的教学计划中没有“" + course + "”课程。", kUsage);
     }
-    // The timetable stored in the file, or, without one, the class restrictions and the
-    // lessons fixed in advance that a run starts from.
-    if (content->timetableLines && !content->timetableLines->empty()) {
-        engine::loadTimetableBlock(engine, *content->timetableLines);
-    } else {
+    // The timetable stored in the file (loaded on opening), or, without one, the class
+    // restrictions and the lessons fixed in advance that a run starts from.
+    const auto& block = school->content.timetableLines;
+    if (!block || block->empty()) {
         std::vector<int> all(engine.classtable.size());
         for (std::size_t i = 0; i < all.size(); ++i) {
             all[i] = static_cast<int>(i);

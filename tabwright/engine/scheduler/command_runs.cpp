@@ -96,20 +96,7 @@ CommandResult SchedulingCommands::classPartRun(const std::vector<int>& classes, 
                                           : week.periodcount();
     bool stop = false;
     for (int c : classes) {
-        switch (part) {
-        case All:
-            m_engine.clearClass(c);
-            break;
-        case Regular:
-            m_engine.clearDayPart(c, DayPart::Regular);
-            break;
-        case Early:
-            m_engine.clearDayPart(c, DayPart::Early);
-            break;
-        default:
-            m_engine.clearDayPart(c, DayPart::Evening);
-            break;
-        }
+        clearPart(c, part);
         if (m_trace) {
             m_trace("clear:" + className(c));
         }

@@ -269,25 +269,29 @@ void SchedulingCommands::clearTeacher(int teacher) {
     }
 }
 
+void SchedulingCommands::clearPart(int c, int part) {
+    switch (part) {
+    case All:
+        m_engine.clearClass(c);
+        break;
+    case Regular:
+        m_engine.clearDayPart(c, DayPart::Regular);
+        break;
+    case Early:
+        m_engine.clearDayPart(c, DayPart::Early);
+        break;
+    default:
+        m_engine.clearDayPart(c, DayPart::Evening);
+        break;
+    }
+}
+
 CommandResult SchedulingCommands::clearClasses(const std::vector<int>& classes, int part) {
     for (int c : classes) {
         if (m_trace) {
             m_trace("clear:" + className(c));
         }
-        switch (part) {
-        case All:
-            m_engine.clearClass(c);
-            break;
-        case Regular:
-            m_engine.clearDayPart(c, DayPart::Regular);
-            break;
-        case Early:
-            m_engine.clearDayPart(c, DayPart::Early);
-            break;
-        default:
-            m_engine.clearDayPart(c, DayPart::Evening);
-            break;
-        }
+        clearPart(c, part);
     }
     return {!classes.empty(), false};
 }

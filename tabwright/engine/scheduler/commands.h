@@ -72,6 +72,8 @@ private:
     CommandResult classPartRun(const std::vector<int>& classes, int part);
     CommandResult clearClasses(const std::vector<int>& classes, int part);
     void clearTeacher(int teacher);
+    // Empties the whole class (0), its regular (1), early (2) or evening (3) periods.
+    void clearPart(int c, int part);
     // Runs one unit of work: traced, then keepAlive. An exception names its phase.
     void unit(const std::string& step, const std::string& target,
               const std::function<void()>& work);
