@@ -30,7 +30,8 @@ const char* const kUsageText =
 
 namespace {
 
-const std::set<std::string> kFlags = {"--json", "--yes", "--no"};
+const std::set<std::string> kFlags = {"--json",  "--yes",         "--no",
+                                      "--pairs", "--early-first", "--no-completion"};
 const std::set<std::string> kOptions = {
     "--password", "--chain", "--command", "--seed", "--runs", "--classes", "--teachers",
     "--courses",  "-o",      "--report",  "--x",    "--part", "--period"};
