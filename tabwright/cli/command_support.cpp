@@ -23,7 +23,9 @@ const char* const kUsageText =
     "  tabwright-cli schedule FILE.tz -o OUT.tz [--command N22|N23|...] [--seed S] [--runs N]\n"
     "      [--classes A,B] [--teachers A,B] [--courses A,B] [--yes|--no] [--json] [--password "
     "TEXT]\n"
-    "      自动排课并保存结果\n"
+    "      [--pairs] [--early-first] [--no-completion]\n"
+    "      自动排课并保存结果（--pairs：连堂课程只排1、2 或 3、4节；--early-first：早自习和第1节\n"
+    "      正课尽量连上；--no-completion：不做最后的补排）\n"
     "  tabwright-cli check FILE.tz --report 1..9 [--x N] [--part morning|afternoon]\n"
     "      [--period P] [--json] [--password TEXT]\n"
     "      课表检查报告\n";

@@ -134,7 +134,11 @@ Outcome runOnce(const ConditionDocument& document,
     }
     common::SilentProgress progress;
     common::RandomSource random(seed);
-    SchedulingCommands commands(outcome.engine, document, dialogs, progress, random, {});
+    engine::RunOptions options;
+    options.doublesInFixedPairs = a.has("--pairs");
+    options.earlyNextToFirstPeriod = a.has("--early-first");
+    options.finalCompletion = !a.has("--no-completion");
+    SchedulingCommands commands(outcome.engine, document, dialogs, progress, random, options);
     outcome.result = (commands.*info.handler)();
     outcome.messages = dialogs.messages();
     outcome.totals = totalsOf(outcome.engine);
