@@ -27,12 +27,12 @@ DoubleLessons::DoubleLessons(TeacherPlacement& placement, common::RandomSource& 
                              RunOptions options)
     : m_placement(placement), m_engine(placement.engine()), m_random(random), m_options(options) {}
 
-int DoubleLessons::quotaOf(const classplaninfm& line, int day) const {
+double DoubleLessons::quotaOf(const classplaninfm& line, int day) const {
     if (line.dayQuota.empty() || day < 1 || day > static_cast<int>(line.dayQuota.size())) {
         return -1;
     }
     const double q = line.dayQuota[static_cast<std::size_t>(day - 1)].periods;
-    return q < 0 ? -1 : static_cast<int>(roundEven(q));
+    return q < 0 ? -1 : q;
 }
 
 int DoubleLessons::quotaPartOf(const classplaninfm& line, int day) const {
@@ -167,7 +167,8 @@ BlockCandidates DoubleLessons::blockCandidates(int teacher, DayPartKind part, in
             continue;
         }
         const classplaninfm& line = *m_engine.planLineOf(entry.classIndex, entry.lineIndex);
-        const int q = quotaOf(line, day);
+        const double quota = quotaOf(line, day);
+        const int q = quota >= 2 ? static_cast<int>(roundEven(quota)) : quota == 1 ? 1 : -1;
         const int qPart = quotaPartOf(line, day);
         if (q >= 2 && (qPart == s || qPart == -1)) {
             items.push_back({entry, q, q, qPart});
@@ -184,20 +185,29 @@ BlockCandidates DoubleLessons::blockCandidates(int teacher, DayPartKind part, in
         for (const BlockItem& item : items) {
             (item.quota >= 2 ? ordered : others).push_back(item);
         }
+        // The two least advanced lines (the first found on ties); of two equally advanced, the
+        // one whose blocks start later goes first.
+        const std::size_t firstPicked = ordered.size();
         for (int pick = 0; pick < 2 && !others.empty(); ++pick) {
             std::size_t best = 0;
             for (std::size_t k = 1; k < others.size(); ++k) {
-                const BlockCounters a =
-                    counters(others[k].line.classIndex, others[k].line.lineIndex);
-                const BlockCounters b =
-                    counters(others[best].line.classIndex, others[best].line.lineIndex);
-                if (a.blocksDone < b.blocksDone ||
-                    (a.blocksDone == b.blocksDone && a.blockStartSum > b.blockStartSum)) {
+                if (counters(others[k].line.classIndex, others[k].line.lineIndex).blocksDone <
+                    counters(others[best].line.classIndex, others[best].line.lineIndex)
+                        .blocksDone) {
                     best = k;
                 }
             }
             ordered.push_back(others[best]);
             others.erase(others.begin() + static_cast<long>(best));
+        }
+        if (ordered.size() == firstPicked + 2) {
+            const BlockItem& a = ordered[firstPicked];
+            const BlockItem& b = ordered[firstPicked + 1];
+            const BlockCounters ca = counters(a.line.classIndex, a.line.lineIndex);
+            const BlockCounters cb = counters(b.line.classIndex, b.line.lineIndex);
+            if (ca.blocksDone == cb.blocksDone && cb.blockStartSum > ca.blockStartSum) {
+                std::swap(ordered[firstPicked], ordered[firstPicked + 1]);
+            }
         }
         ordered.insert(ordered.end(), others.begin(), others.end());
         // A merged class gets its lesson with the line that names it.
@@ -218,8 +228,7 @@ BlockCandidates DoubleLessons::blockCandidates(int teacher, DayPartKind part, in
         }
         if (items.size() > 2) {
             for (std::size_t k = 2; k < items.size(); ++k) {
-                result.otherDayPart =
-                    result.otherDayPart || (items[k].quota >= 2 && items[k].quotaPart == -1);
+                result.otherDayPart = result.otherDayPart || items[k].quotaPart == -1;
             }
         }
     }
@@ -386,7 +395,8 @@ int DoubleLessons::tryCandidates(const std::vector<PlacementGroup>& candidates) 
         }
         return static_cast<int>(pairs.size());
     };
-    if (blocksIn(candidates.front()) <= 2) {
+    // A simple double lesson of one class (at most two items) starts with a random candidate.
+    if (candidates.front().size() <= 2) {
         const PlacementGroup& chosen = candidates[static_cast<std::size_t>(
             m_random.below(static_cast<int>(candidates.size())))];
         if (placeGroup(rules, chosen, true)) {

@@ -44,7 +44,8 @@ public:
     void run(int teacher);
 
 private:
-    int quotaOf(const classplaninfm& line, int day) const;
+    // The line's day quota (periods, halves kept), -1 without one.
+    double quotaOf(const classplaninfm& line, int day) const;
     int quotaPartOf(const classplaninfm& line, int day) const;
     bool blockFree(int c, int l, int day, const std::vector<int>& periods) const;
     PlacementGroup blockGroup(int c, int l, int day, const std::vector<int>& periods) const;

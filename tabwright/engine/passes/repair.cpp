@@ -206,11 +206,14 @@ std::vector<ExchangeCandidate> Repair::exchangeCandidates(int x, int y, Position
         }
     };
     // Beside the course's lesson of that day, for a double lesson; nothing else then.
+    // The course's lesson of that day: anywhere in the regular periods for a regular P (a block
+    // may not stand apart from it across the noon either), in P's own part otherwise.
     std::optional<int> lessonAt;
+    const bool regular = week.isRegular(p.period);
     for (int q = 1; q <= week.periodcount(); ++q) {
         const classsheetinfm* cell = m_engine.cell(x, {p.day, q});
-        if (q != p.period && partOf(week, q) == part && cell && cell->occupied() &&
-            cell->course == lineY->course) {
+        const bool inScope = regular ? week.isRegular(q) : partOf(week, q) == part;
+        if (q != p.period && inScope && cell && cell->occupied() && cell->course == lineY->course) {
             lessonAt = q;
             break;
         }
@@ -368,7 +371,9 @@ int Repair::dayPlan(int c, int l, int day) const {
         return -1;
     }
     const auto [morning, afternoon] = m_rules.teacherDayLessons(line->teacherIndex, day);
-    if (morning >= week.morningcount || afternoon >= week.afternooncount) {
+    // A day part the week does not have cannot be full.
+    if ((week.morningcount > 0 && morning >= week.morningcount) ||
+        (week.afternooncount > 0 && afternoon >= week.afternooncount)) {
         return 0;
     }
     if (!line->mainSubject) {
@@ -396,20 +401,23 @@ void Repair::completeLines(int c, const std::vector<int>& order) {
     const weekstructure& week = m_engine.week;
     const std::string& className = m_engine.classtable[static_cast<std::size_t>(c)].name;
     const ChainFlags flags{false, false};
+    // A cell is asked about when it is reached: an earlier chain may have filled it, and a
+    // lesson placed earlier closes its day in the line's day plan.
+    auto open = [&](int l, Position p) {
+        const classsheetinfm* cell = m_engine.cell(c, p);
+        if (!cell || cell->occupied() || !cell->course.empty() ||
+            m_rules.classForbidden(className, p)) {
+            return false;
+        }
+        const int plan = dayPlan(c, l, p.day);
+        return plan == -1 || (plan != 0 && (plan == 1) == week.isMorning(p.period));
+    };
     auto freeCells = [&](int l) {
         std::vector<Position> cells;
         for (int d = 1; d <= week.daycount; ++d) {
-            const int plan = dayPlan(c, l, d);
-            if (plan == 0) {
-                continue;
-            }
             for (int q = week.firstMorning(); q <= week.lastAfternoon(); ++q) {
-                const Position p{d, q};
-                const classsheetinfm* cell = m_engine.cell(c, p);
-                const bool partAllowed = plan == -1 || (plan == 1) == week.isMorning(q);
-                if (cell && !cell->occupied() && cell->course.empty() &&
-                    !m_rules.classForbidden(className, p) && partAllowed) {
-                    cells.push_back(p);
+                if (open(l, {d, q})) {
+                    cells.push_back({d, q});
                 }
             }
         }
@@ -423,10 +431,8 @@ void Repair::completeLines(int c, const std::vector<int>& order) {
             if (remaining <= 0) {
                 break;
             }
-            if (displace(c, l, p, flags, cellstatus::filled)) {
-                --remaining;
-            } else {
-                m_engine.clearCell(c, p);
+            if (open(l, p) && displace(c, l, p, flags, cellstatus::filled)) {
+                --remaining; // a failed chain has undone itself
             }
         }
         // Make room: take out a single lesson, place this line there and the lesson elsewhere.
@@ -459,7 +465,7 @@ void Repair::completeLines(int c, const std::vector<int>& order) {
                 bool done = false;
                 if (displace(c, l, p, flags, cellstatus::filled, &undo)) {
                     for (const Position& elsewhere : freeCells(other)) {
-                        if (!(elsewhere == p) &&
+                        if (!(elsewhere == p) && open(other, elsewhere) &&
                             displace(c, other, elsewhere, flags, cellstatus::filled, &undo)) {
                             done = true;
                             break;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <string>
@@ -66,9 +68,10 @@ std::string text(const std::vector<ExchangeCandidate>& candidates) {
 
 // ---- The displacement chain --------------------------------------------------------------------
 
-// A chain of n displacements: class k holds 语文 of teacher k-1 at 1.1 and 数学 of teacher k at 1.2.
-// Placing 数学 of teacher 0 in class 0 at 1.1 moves 语文 of class 1 to 1.2, which sends 数学 of
-// class 1 to 1.1, where teacher 1 is busy in class 2, and so on down to class n.
+// A chain of n displacements: class k holds 语文 of teacher k-1 at 1.1 and 数学 of teacher k
+// at 1.2. Placing 数学 of teacher 0 in class 0 at 1.1 moves 语文 of class 1 to 1.2, which sends
+// 数学 of class 1 to 1.1, where teacher 1 is busy in class 2, and so on down to class n. Two
+// hundred displacements are allowed; at the 201st the attempt fails and nothing is changed.
 TEST_F(RepairTest, TheChainStopsAfterTwoHundredDisplacements) {
     for (const auto& [displacements, succeeds] : {std::pair{200, true}, std::pair{201, false}}) {
         school.week = {"1|0|2|0|0|"};
@@ -127,8 +130,13 @@ TEST_F(RepairTest, FixedLessonsMoveOnlyWhenAllowedAndAreAnnounced) {
          true,
          {{"1.1", ""}, {"1.2", "语文:2"}},
          {"提示：初一2班星期一第1节:语文 为预排课，将调动！"}},
-        {"fixed, may move, not announced", true, true, false, true,
-         {{"1.1", ""}, {"1.2", "语文:2"}}, {}},
+        {"fixed, may move, not announced",
+         true,
+         true,
+         false,
+         true,
+         {{"1.1", ""}, {"1.2", "语文:2"}},
+         {}},
         // The lesson taking its place comes from a fixed cell next to the teacher's lesson.
         {"exchanged with a fixed lesson",
          false,
@@ -137,8 +145,13 @@ TEST_F(RepairTest, FixedLessonsMoveOnlyWhenAllowedAndAreAnnounced) {
          true,
          {{"1.1", "英语:2"}, {"1.2", "语文:4"}, {"1.3", "数学:4"}},
          {"提示：初一2班星期一第2节英语 为预排课，将调动！"}},
-        {"a fixed lesson stays", false, false, true, true,
-         {{"1.1", "数学:4"}, {"1.2", "英语:2"}, {"1.3", "语文:4"}}, {}},
+        {"a fixed lesson stays",
+         false,
+         false,
+         true,
+         true,
+         {{"1.1", "数学:4"}, {"1.2", "英语:2"}, {"1.3", "语文:4"}},
+         {}},
     };
     for (const Case& c : cases) {
         school.plans = {{"初一1班", {lesson("语文", "张三", "5节")}},
@@ -150,7 +163,7 @@ TEST_F(RepairTest, FixedLessonsMoveOnlyWhenAllowedAndAreAnnounced) {
             school.add("exchangeset", {"1|1|1|0|1|1|1|1|"});
         }
         begin();
-        dialogs = {};
+        const std::size_t shownBefore = dialogs.shownTexts().size();
         if (c.fixedYielding) {
             put("初一2班", "语文", {1, 1}, cellstatus::fixed);
         } else {
@@ -170,7 +183,10 @@ TEST_F(RepairTest, FixedLessonsMoveOnlyWhenAllowedAndAreAnnounced) {
             EXPECT_EQ(shown("初一2班", *common::parsePosition(position)), expected)
                 << c.name << " " << position;
         }
-        EXPECT_EQ(dialogs.shownTexts(), c.notices) << c.name;
+        const Lines shownTexts = dialogs.shownTexts();
+        EXPECT_EQ(Lines(shownTexts.begin() + static_cast<long>(shownBefore), shownTexts.end()),
+                  c.notices)
+            << c.name;
     }
 }
 
@@ -179,9 +195,11 @@ TEST_F(RepairTest, FixedLessonsMoveOnlyWhenAllowedAndAreAnnounced) {
 TEST_F(RepairTest, MergedLessonsAreLeftToTheirOwnPasses) {
     school.plans = {
         {"初一1班",
-         {lesson("数学", "李四", "5节", {{pf::merged, "初一2班,"}}), lesson("语文", "张三", "5节")}},
+         {lesson("数学", "李四", "5节", {{pf::merged, "初一2班,"}}),
+          lesson("语文", "张三", "5节")}},
         {"初一2班",
-         {lesson("数学", "李四", "5节"), lesson("英语", "张三", "5节", {{pf::merged, "初一3班,"}})}},
+         {lesson("数学", "李四", "5节"),
+          lesson("英语", "张三", "5节", {{pf::merged, "初一3班,"}})}},
         {"初一3班", {lesson("英语", "张三", "5节")}},
     };
     begin();
@@ -199,11 +217,12 @@ TEST_F(RepairTest, MergedLessonsAreLeftToTheirOwnPasses) {
 
 // ---- Exchange candidates -----------------------------------------------------------------------
 
-// 初一2班's morning of Monday (periods 1-9) when 张三's 语文 has been taken out of 1.1.
+// 初一2班's morning of Monday (periods 1-10) when 张三's 语文 has been taken out of 1.1 for
+// 初一1班's.
 class ExchangeCandidatesTest : public RepairTest {
 protected:
     ExchangeCandidatesTest() {
-        school.week = {"5|0|9|1|0|"};
+        school.week = {"5|0|10|1|0|"};
         school.courses.push_back("历史|自动|自动|不是|不是|正常|无所谓||");
         school.courses.push_back("地理|自动|自动|不是|不是|正常|无所谓||");
         school.teacher("赵六", {{tf::locked, "1"}});
@@ -232,6 +251,7 @@ protected:
         putSplit("初一2班", "历史", "地理", {1, 8});
         put("初一2班", "体育", {1, 9});
         put("初一3班", "体育", {1, 9});
+        put("初一2班", "英语", {1, 10});
     }
     std::vector<ExchangeCandidate> candidates(Position p, ChainFlags flags) {
         return repair->exchangeCandidates(cls("初一2班"), line("初一2班", "语文"), p, flags);
@@ -239,17 +259,20 @@ protected:
 };
 
 TEST_F(ExchangeCandidatesTest, EmptyCellsFirstThenNextToTheTeacherThenWhereItIsFree) {
-    // Never: the locked teacher's lesson, 张三's own, the split period, the merged lesson.
+    // Never: the locked teacher's lesson, 张三's own, the split period, the merged lesson. 张三
+    // teaches at 1, 5 and 6: 2 is next to it, 10 only a cell where it has no lesson.
     EXPECT_EQ(text(candidates({1, 1}, {})),
-              text({candidate("初一2班", "", {1, 3}), candidate("初一2班", "英语", {1, 2})}));
-    // 张三 teaches at 5 and 6: the fixed 6 and the blocked 7 come next to it, before 2.
+              text({candidate("初一2班", "", {1, 3}), candidate("初一2班", "英语", {1, 2}),
+                    candidate("初一2班", "英语", {1, 10})}));
+    // The fixed 6 and the blocked 7 are next to 张三's lessons as well.
     EXPECT_EQ(text(candidates({1, 1}, {true, true})),
-              text({candidate("初一2班", "", {1, 3}), candidate("初一2班", "音乐", {1, 6}),
-                    candidate("初一2班", "美术", {1, 7}), candidate("初一2班", "英语", {1, 2})}));
+              text({candidate("初一2班", "", {1, 3}), candidate("初一2班", "英语", {1, 2}),
+                    candidate("初一2班", "音乐", {1, 6}), candidate("初一2班", "美术", {1, 7}),
+                    candidate("初一2班", "英语", {1, 10})}));
     // The afternoon has one period: its cells on every day are in scope.
-    EXPECT_EQ(text(candidates({1, 10}, {})),
-              text({candidate("初一2班", "", {2, 10}), candidate("初一2班", "", {3, 10}),
-                    candidate("初一2班", "", {4, 10}), candidate("初一2班", "", {5, 10})}));
+    EXPECT_EQ(text(candidates({1, 11}, {})),
+              text({candidate("初一2班", "", {2, 11}), candidate("初一2班", "", {3, 11}),
+                    candidate("初一2班", "", {4, 11}), candidate("初一2班", "", {5, 11})}));
 }
 
 // 语文 is already at 1.3 in 初一2班 when it has to leave 1.1.
@@ -267,13 +290,13 @@ TEST_F(RepairTest, ASecondLessonOfTheDayGoesByTheLinkType) {
     };
     for (const Case& c : cases) {
         school.week = {"5|0|7|3|0|"};
-        school.plans = {
-            {"初一2班",
-             {lesson("语文", "张三", "5节",
-                     {{pf::linkType, c.linkType}, {pf::linkCount, "1次连课"},
-                      {pf::linkLength, c.length}}),
-              lesson("英语", "王五", "5节"), lesson("音乐", "李四", "5节"),
-              lesson("物理", "赵六", "5节")}}};
+        school.plans = {{"初一2班",
+                         {lesson("语文", "张三", "5节",
+                                 {{pf::linkType, c.linkType},
+                                  {pf::linkCount, "1次连课"},
+                                  {pf::linkLength, c.length}}),
+                          lesson("英语", "王五", "5节"), lesson("音乐", "李四", "5节"),
+                          lesson("物理", "赵六", "5节")}}};
         begin();
         put("初一2班", "英语", {1, 2});
         put("初一2班", "语文", {1, 3});
@@ -284,52 +307,71 @@ TEST_F(RepairTest, ASecondLessonOfTheDayGoesByTheLinkType) {
             const classsheetinfm& cell = at("初一2班", {1, p});
             expected.push_back(candidate("初一2班", cell.occupied() ? cell.course : "", {1, p}));
         }
-        EXPECT_EQ(text(repair->exchangeCandidates(cls("初一2班"), line("初一2班", "语文"),
-                                                  {1, 1}, {})),
-                  text(expected))
+        EXPECT_EQ(
+            text(repair->exchangeCandidates(cls("初一2班"), line("初一2班", "语文"), {1, 1}, {})),
+            text(expected))
             << c.linkType << " " << c.length;
     }
 }
 
 // The lesson of the course that day may stand in the other day part: the candidates are still
 // only the cells within the link length of it (here the last morning period, beside the first
-// afternoon one), not the whole morning.
+// afternoon one), not the whole morning. Fails now: only P's own day part is searched for that
+// lesson, so the ordinary candidates of the whole morning are offered.
 TEST_F(RepairTest, ALessonOfTheDayInTheOtherDayPartStillBoundsTheCandidates) {
-    school.plans = {{"初一2班",
-                     {lesson("语文", "张三", "5节",
-                             {{pf::linkCount, "1次连课"}, {pf::linkLength, "2节连上"}}),
-                      lesson("英语", "王五", "5节")}}};
+    school.plans = {
+        {"初一2班",
+         {lesson("语文", "张三", "5节", {{pf::linkCount, "1次连课"}, {pf::linkLength, "2节连上"}}),
+          lesson("英语", "王五", "5节")}}};
     begin();
     put("初一2班", "英语", {1, 1});
     put("初一2班", "语文", {1, 5});
-    EXPECT_EQ(
-        text(repair->exchangeCandidates(cls("初一2班"), line("初一2班", "语文"), {1, 3}, {})),
-        text({candidate("初一2班", "", {1, 4})}));
+    EXPECT_EQ(text(repair->exchangeCandidates(cls("初一2班"), line("初一2班", "语文"), {1, 3}, {})),
+              text({candidate("初一2班", "", {1, 4})}));
 }
 
 // ---- Re-scheduling -----------------------------------------------------------------------------
 
 // One day of five periods. 数学 and 物理 are missing and their teachers cannot take the free
-// periods 4 and 5: 语文 moves there and each missing lesson takes the place it left.
+// periods 4 and 5: 语文 moves there and each missing lesson takes the place it left. 语文 is a
+// course "尽量早些": when not every lesson has to be placed, it moves only to an early period (the
+// first three), so 英语 makes room for 数学 and 物理 stays missing.
 TEST_F(RepairTest, ReschedulingExchangesMissingLessonsWithPlacedOnes) {
-    school.week = {"1|0|5|0|0|"};
-    school.teacher("张三", {{tf::maxPerDay, "4"}, {tf::maxPerMorning, "4"}});
-    school.plans = {{"初一1班",
-                     {lesson("语文", "张三", "2节"), lesson("英语", "王五", "1节"),
-                      lesson("数学", "李四", "1节"), lesson("物理", "赵六", "1节")}}};
-    school.add("teacherlimit@李四", {"不排:1.4|不排:1.5|"});
-    school.add("teacherlimit@赵六", {"不排:1.4|不排:1.5|"});
-    begin();
-    put("初一1班", "语文", {1, 1});
-    put("初一1班", "语文", {1, 2});
-    put("初一1班", "英语", {1, 3});
-    repair->reschedule(cls("初一1班"));
-    EXPECT_EQ(positionsOf("初一1班", "语文"), (Lines{"1.4", "1.5"}));
-    EXPECT_EQ(positionsOf("初一1班", "英语"), (Lines{"1.3"}));
-    EXPECT_EQ(positionsOf("初一1班", "数学").size(), 1u);
-    EXPECT_EQ(positionsOf("初一1班", "物理").size(), 1u);
-    for (int p = 1; p <= 5; ++p) {
-        EXPECT_EQ(at("初一1班", {1, p}).status, cellstatus::placed) << p;
+    for (bool placeAll : {true, false}) {
+        school.week = {"1|0|5|0|0|"};
+        school.courses[0] = "语文|自动|尽量早些|是|不是|正常|无所谓||";
+        // Lessons that move are counted in their old place too: room for one more a day.
+        for (const char* name : {"张三", "王五"}) {
+            school.teacher(name, {{tf::maxPerDay, "4"}, {tf::maxPerMorning, "4"}});
+        }
+        school.plans = {{"初一1班",
+                         {lesson("语文", "张三", "2节"), lesson("英语", "王五", "1节"),
+                          lesson("数学", "李四", "1节"), lesson("物理", "赵六", "1节")}}};
+        school.extra.clear();
+        school.add("teacherlimit@李四", {"不排:1.4|不排:1.5|"});
+        school.add("teacherlimit@赵六", {"不排:1.4|不排:1.5|"});
+        begin();
+        engine.settings.placeAll = placeAll;
+        put("初一1班", "语文", {1, 1});
+        put("初一1班", "语文", {1, 2});
+        put("初一1班", "英语", {1, 3});
+        repair->reschedule(cls("初一1班"));
+        if (placeAll) {
+            EXPECT_EQ(positionsOf("初一1班", "语文"), (Lines{"1.4", "1.5"}));
+            EXPECT_EQ(positionsOf("初一1班", "英语"), (Lines{"1.3"}));
+            EXPECT_EQ(positionsOf("初一1班", "数学"), (Lines{"1.1"}));
+            EXPECT_EQ(positionsOf("初一1班", "物理"), (Lines{"1.2"}));
+        } else {
+            EXPECT_EQ(positionsOf("初一1班", "语文"), (Lines{"1.1", "1.2"}));
+            EXPECT_EQ(positionsOf("初一1班", "英语"), (Lines{"1.4"}));
+            EXPECT_EQ(positionsOf("初一1班", "数学"), (Lines{"1.3"}));
+            EXPECT_TRUE(positionsOf("初一1班", "物理").empty());
+        }
+        for (int p = 1; p <= 5; ++p) {
+            const classsheetinfm& cell = at("初一1班", {1, p});
+            EXPECT_EQ(cell.status, cell.course.empty() ? cellstatus::empty : cellstatus::placed)
+                << p;
+        }
     }
 }
 
@@ -339,8 +381,10 @@ TEST_F(RepairTest, ReschedulingExchangesMissingLessonsWithPlacedOnes) {
 // 初一1班. Placing 语文 at 1.1 moves 数学 of 初一2班 to 1.2 and so 写字 to the free 1.3. That cell
 // was free when the pass began, but holds a lesson now: trying it, and clearing it after the
 // failure, would lose 写字. Monday is closed for 语文 once it has its lesson there; the second goes
-// to Friday, the only other day without one.
-TEST_F(RepairTest, ClassCompletionNeverLosesALessonItMoved) {
+// to Friday, the only other day without one. Teacher completion works the same way. Fails now:
+// the free cells of a line are listed once before its first attempt, the cell that became 写字's
+// is still tried, and the failed attempt clears it.
+TEST_F(RepairTest, CompletionNeverLosesALessonItMoved) {
     school.courses.push_back("写字|自动|自动|不是|不是|正常|无所谓||");
     school.plans = {
         {"初一1班", {lesson("语文", "张三", "5节"), lesson("写字", "张三", "1节")}},
@@ -348,27 +392,34 @@ TEST_F(RepairTest, ClassCompletionNeverLosesALessonItMoved) {
          {lesson("数学", "张三", "1节"), lesson("英语", "王五", "5节"),
           lesson("物理", "赵六", "5节"), lesson("音乐", "李四", "5节")}},
     };
-    begin();
-    put("初一2班", "数学", {1, 1});
-    put("初一2班", "英语", {1, 2});
-    put("初一2班", "物理", {1, 3});
-    put("初一2班", "音乐", {1, 4});
-    put("初一1班", "写字", {1, 2});
-    for (int d = 2; d <= 4; ++d) {
-        put("初一1班", "语文", {d, 1});
+    for (bool byTeacher : {false, true}) {
+        begin();
+        put("初一2班", "数学", {1, 1});
+        put("初一2班", "英语", {1, 2});
+        put("初一2班", "物理", {1, 3});
+        put("初一2班", "音乐", {1, 4});
+        put("初一1班", "写字", {1, 2});
+        for (int d = 2; d <= 4; ++d) {
+            put("初一1班", "语文", {d, 1});
+        }
+        if (byTeacher) {
+            repair->teacherCompletion(teacher("张三"));
+        } else {
+            repair->classCompletion(cls("初一1班"));
+        }
+        EXPECT_EQ(positionsOf("初一1班", "写字").size(), 1u) << byTeacher;
+        EXPECT_EQ(daysOf("初一1班", "语文"), (std::vector<int>{1, 2, 3, 4, 5})) << byTeacher;
+        EXPECT_EQ(shown("初一1班", {1, 1}), "语文:1") << byTeacher;
+        EXPECT_EQ(shown("初一2班", {1, 1}), "英语:4") << byTeacher;
+        EXPECT_EQ(shown("初一2班", {1, 2}), "数学:4") << byTeacher;
     }
-    repair->classCompletion(cls("初一1班"));
-    EXPECT_EQ(positionsOf("初一1班", "写字").size(), 1u);
-    EXPECT_EQ(daysOf("初一1班", "语文"), (std::vector<int>{1, 2, 3, 4, 5}));
-    EXPECT_EQ(shown("初一1班", {1, 1}), "语文:1");
-    EXPECT_EQ(shown("初一2班", {1, 1}), "英语:4");
-    EXPECT_EQ(shown("初一2班", {1, 2}), "数学:4");
 }
 
 // The day plan is asked for each free cell as the pass reaches it: once the line has its lesson
-// on a day, the rest of that day is closed to it.
+// on a day, the rest of that day is closed to it. Fails now: the plan is read once per line
+// before its first attempt, so Monday afternoon gets a second 语文.
 TEST_F(RepairTest, ClassCompletionGivesALineOneLessonADay) {
-    school.plans = {{"初一1班", {lesson("语文", "张三", "5节"), lesson("英语", "王五", "5节")}}};
+    school.plans = {{"初一1班", {lesson("语文", "张三", "5节"), lesson("英语", "王五", "18节")}}};
     begin();
     for (int d = 3; d <= 5; ++d) {
         put("初一1班", "语文", {d, 1});
@@ -380,11 +431,12 @@ TEST_F(RepairTest, ClassCompletionGivesALineOneLessonADay) {
     EXPECT_EQ(daysOf("初一1班", "语文"), (std::vector<int>{1, 2, 3, 4, 5}));
 }
 
-// 物理's teacher cannot take the one free period, 1.4. A single lesson is taken out for it and
-// goes to 1.4 instead; when no single lesson can go there, every one is put back as it was.
+// 物理's teacher cannot take the one free period, the afternoon's 1.4. A single lesson is taken
+// out for it and goes to 1.4 instead; when no single lesson can go there, every one is put back as
+// it was.
 TEST_F(RepairTest, ClassCompletionTakesOutASingleLessonOrPutsItBack) {
     for (bool roomElsewhere : {true, false}) {
-        school.week = {"1|0|4|0|0|"};
+        school.week = {"1|0|3|1|0|"};
         school.teacher("钱七", {});
         school.plans = {{"初一1班",
                          {lesson("音乐", "王五", "1节"), lesson("美术", "赵六", "1节"),
@@ -422,7 +474,10 @@ TEST_F(RepairTest, DayPlanOfALine) {
         int expected;
     };
     const Case cases[] = {
-        {"the course has a lesson that day", "自动", [&] { put("初一1班", "语文", {1, 6}); },
+        {"the course has a lesson that day", "自动",
+         [&] {
+             put("初一1班", "语文", {1, 6});
+         },
          "语文", 0},
         {"a full morning for the teacher", "自动",
          [&] {
@@ -431,17 +486,26 @@ TEST_F(RepairTest, DayPlanOfALine) {
              }
          },
          "语文", 0},
-        {"the teacher's morning only", "自动", [&] { put("初一2班", "语文", {1, 2}); }, "语文",
-         1},
-        {"the teacher's afternoon only", "自动", [&] { put("初一2班", "语文", {1, 5}); }, "语文",
-         2},
+        {"the teacher's morning only", "自动",
+         [&] {
+             put("初一2班", "语文", {1, 2});
+         },
+         "语文", 1},
+        {"the teacher's afternoon only", "自动",
+         [&] {
+             put("初一2班", "语文", {1, 5});
+         },
+         "语文", 2},
         {"both day parts", "自动",
          [&] {
              put("初一2班", "语文", {1, 2});
              put("初一2班", "数学", {1, 5});
          },
          "语文", -1},
-        {"a free day, mornings automatic", "自动", [&] { put("初一2班", "语文", {2, 5}); },
+        {"a free day, mornings automatic", "自动",
+         [&] {
+             put("初一2班", "语文", {2, 5});
+         },
          "语文", -1},
         // Afternoons on 2 days already = 5 days less 3 morning days: mornings only now.
         {"a free day, afternoons used up", "3 天",
@@ -450,10 +514,21 @@ TEST_F(RepairTest, DayPlanOfALine) {
              put("初一2班", "数学", {3, 6});
          },
          "语文", 1},
-        {"a free day, afternoons left", "3 天", [&] { put("初一2班", "语文", {2, 5}); }, "语文",
-         -1},
-        {"not a main subject", "自动", [&] { put("初一2班", "音乐", {1, 2}); }, "音乐", -1},
-        {"no teacher", "自动", [&] { put("初一2班", "语文", {1, 2}); }, "体育", -1},
+        {"a free day, afternoons left", "3 天",
+         [&] {
+             put("初一2班", "语文", {2, 5});
+         },
+         "语文", -1},
+        {"not a main subject", "自动",
+         [&] {
+             put("初一2班", "音乐", {1, 2});
+         },
+         "音乐", -1},
+        {"no teacher", "自动",
+         [&] {
+             put("初一2班", "语文", {1, 2});
+         },
+         "体育", -1},
     };
     for (const Case& c : cases) {
         school.teacher("张三", {{tf::morningDays, c.morningDays}});
@@ -473,21 +548,23 @@ TEST_F(RepairTest, DayPlanOfALine) {
 // ---- The teacher evening self-study pass -------------------------------------------------------
 
 TEST_F(RepairTest, EveningPassPutsBothClassesOnOneEveningInARow) {
-    for (std::uint64_t seed : kSeeds) {
-        school.week = {"5|0|4|3|2|"}; // evening periods 8 and 9
-        school.plans = {{"初一1班", {lesson("语文", "张三", "5节", {{pf::evening, "1 节"}})}},
-                        {"初一2班", {lesson("语文", "张三", "5节", {{pf::evening, "1 节"}})}}};
-        begin(seed);
-        repair->teacherEveningPass(teacher("张三"));
-        const Lines first = positionsOf("初一1班", "语文");
-        const Lines second = positionsOf("初一2班", "语文");
-        ASSERT_EQ(first.size(), 1u) << "seed " << seed;
-        ASSERT_EQ(second.size(), 1u) << "seed " << seed;
-        const Position a = *common::parsePosition(first[0]);
-        const Position b = *common::parsePosition(second[0]);
-        EXPECT_EQ(a.day, b.day) << "seed " << seed;
-        EXPECT_EQ(std::min(a.period, b.period), 8) << "seed " << seed;
-        EXPECT_EQ(std::max(a.period, b.period), 9) << "seed " << seed;
+    for (const char* week : {"5|0|4|3|2|", "5|0|4|3|3|"}) { // evening periods from 8
+        for (std::uint64_t seed : kSeeds) {
+            school.week = {week};
+            school.plans = {{"初一1班", {lesson("语文", "张三", "5节", {{pf::evening, "1 节"}})}},
+                            {"初一2班", {lesson("语文", "张三", "5节", {{pf::evening, "1 节"}})}}};
+            begin(seed);
+            repair->teacherEveningPass(teacher("张三"));
+            const Lines first = positionsOf("初一1班", "语文");
+            const Lines second = positionsOf("初一2班", "语文");
+            ASSERT_EQ(first.size(), 1u) << week << " seed " << seed;
+            ASSERT_EQ(second.size(), 1u) << week << " seed " << seed;
+            const Position a = *common::parsePosition(first[0]);
+            const Position b = *common::parsePosition(second[0]);
+            EXPECT_EQ(a.day, b.day) << week << " seed " << seed;
+            EXPECT_EQ(std::abs(a.period - b.period), 1) << week << " seed " << seed;
+            EXPECT_GE(std::min(a.period, b.period), 8) << week << " seed " << seed;
+        }
     }
 
     // Without evening periods the pass does nothing.
