@@ -207,12 +207,12 @@ void SchedulingCommands::unit(const std::string& step, const std::string& target
     }
     try {
         work();
+        m_progress.keepAlive();
     } catch (const PassError&) {
         throw;
     } catch (const std::exception& e) {
         throw PassError(target.empty() ? step : step + "（" + target + "）", e.what());
     }
-    m_progress.keepAlive();
 }
 
 void SchedulingCommands::guarded(const std::function<void()>& work) {

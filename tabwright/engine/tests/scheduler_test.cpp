@@ -14,6 +14,7 @@
 
 #include <map>
 #include <set>
+#include <stdexcept>
 
 using namespace tabwright::engine;
 using tabwright::document::ConditionDocument;
@@ -435,4 +436,80 @@ TEST(Scheduler, EachCommandKeepsWhatItDoesNotRedo) {
             EXPECT_TRUE(missing.names.empty()) << c.name;
         }
     }
+}
+
+namespace {
+
+// A progress display that fails at its n-th keep-alive, as an unexpected error inside a run.
+class FailingProgress final : public common::Progress {
+public:
+    explicit FailingProgress(int failAt) : m_failAt(failAt) {}
+    void open(const std::string&) override { opened = true; }
+    void setValue(int value, const std::string&) override { last = value; }
+    void keepAlive() override {
+        if (++m_calls == m_failAt) {
+            throw std::runtime_error("磁盘已满");
+        }
+    }
+    void close() override { opened = false; }
+    bool opened = false;
+    int last = -1;
+
+private:
+    int m_failAt;
+    int m_calls = 0;
+};
+
+} // namespace
+
+TEST(Scheduler, AnErrorStopsTheRunSaysWhereAndKeepsWhatWasPlaced) {
+    const ConditionDocument school = demoSchool();
+    Engine engine;
+    common::testing::ScriptedDialogs dialogs;
+    FailingProgress progress(40);
+    common::RandomSource random(6);
+    SchedulingCommands commands(engine, school, dialogs, progress, random, {});
+    EXPECT_TRUE(commands.N22Click().ran);
+    ASSERT_FALSE(dialogs.shown().empty());
+    const std::string message = dialogs.shownTexts().back();
+    EXPECT_EQ(message.rfind("排课在“", 0), 0u) << message;
+    EXPECT_NE(message.find("时出错，已停止，已排好的课程保留：磁盘已满"), std::string::npos)
+        << message;
+    EXPECT_EQ(progress.last, 100);
+    EXPECT_FALSE(progress.opened);
+    EXPECT_FALSE(engine.runActive);
+    // What the passes had placed before the error stays.
+    int lessons = 0;
+    for (const classschedule& schedule : engine.timetable) {
+        for (const auto& row : schedule.cells) {
+            for (const classsheetinfm& cell : row) {
+                lessons += cell.occupied() && cell.status != cellstatus::blocked ? 1 : 0;
+            }
+        }
+    }
+    EXPECT_GT(lessons, 12); // more than the fixed class meetings
+}
+
+TEST(Scheduler, ClearingATeachersLessonsLeavesTheOtherHalf) {
+    const ConditionDocument school = demoSchool();
+    Ran ran;
+    run(ran, school, 8);
+    Engine& e = ran.engine;
+    // A split period: 潘悦's 音乐 first, 蒋艺's 美术 second.
+    classsheetinfm& split = *e.cell(0, {1, 2});
+    split = {cellstatus::placed, "1.2", "音乐", "潘悦", "", "美术", "蒋艺", "", ""};
+    common::NonInteractiveDialogs dialogs;
+    dialogs.setChoices({"潘悦"});
+    common::testing::RecordingProgress progress;
+    common::RandomSource random(9);
+    SchedulingCommands commands(e, school, dialogs, progress, random, {});
+    std::vector<std::string> trace;
+    commands.setTrace([&trace](const std::string& step) { trace.push_back(step); });
+    EXPECT_TRUE(commands.XZBFJSClick().ran);
+    EXPECT_EQ(trace.front(), "clear-teacher:潘悦");
+    // 美术 stayed and moved up into the first half.
+    const classsheetinfm& after = *e.cell(0, {1, 2});
+    EXPECT_EQ(after.course, "美术");
+    EXPECT_EQ(after.teacher, "蒋艺");
+    EXPECT_TRUE(after.secondCourse.empty());
 }

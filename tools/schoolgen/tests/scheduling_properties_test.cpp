@@ -7,7 +7,9 @@
 #include "common/fields.h"
 #include "common/non_interactive_dialogs.h"
 #include "common/progress.h"
+#include "common/testing/scripted_dialogs.h"
 #include "tabwright/document/sections/position_items.h"
+#include "tabwright/engine/passes/linked_groups.h"
 #include "tabwright/engine/reports/anomaly_reports.h"
 #include "tabwright/engine/scheduler/commands.h"
 
@@ -204,4 +206,35 @@ TEST(SchedulingProperties, GeneratedSchoolsAreScheduledSoundlyAndNearlyCompletel
             EXPECT_EQ(again.timetable, first.timetable) << what;
         }
     }
+}
+
+TEST(SchedulingProperties, PartialCommandsKeepTheLinkedGroupsWhole) {
+    const ConditionDocument school =
+        tools::generateSchool(tools::SchoolSpec::forLevel(tools::SchoolSpec::Level::Junior, 4, 7));
+    Engine e = schedule(school, 7);
+    const std::vector<LinkedGroup> groups = readLinkedGroups(e, school);
+    ASSERT_FALSE(groups.empty());
+    auto held = [&] {
+        std::vector<std::size_t> counts;
+        for (const LinkedGroup& group : groups) {
+            counts.push_back(heldPositions(e, group).size());
+        }
+        return counts;
+    };
+    const std::vector<std::size_t> before = held();
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        EXPECT_EQ(static_cast<int>(before[g]), groups[g].periods) << groups[g].name;
+    }
+    // Re-schedule one member class of the first group: its linked lessons come back in parallel,
+    // and no group is reported as failing.
+    const std::string member =
+        e.classtable[static_cast<std::size_t>(groups[0].members[0].classIndex)].name;
+    common::testing::ScriptedDialogs dialogs;
+    dialogs.queueChoice({member});
+    common::SilentProgress progress;
+    common::RandomSource random(8);
+    SchedulingCommands(e, school, dialogs, progress, random, {}).N23Click();
+    EXPECT_EQ(held(), before);
+    EXPECT_TRUE(dialogs.shown().empty()) << dialogs.shownTexts().front();
+    expectSound(e, school, "after N23");
 }
