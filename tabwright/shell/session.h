@@ -38,6 +38,7 @@ public:
     engine::Engine& engine() { return m_engine; }
     const engine::Engine& engine() const { return m_engine; }
 
+    common::UserDialogs& dialogs() { return m_dialogs; }
     bool modified() const { return m_modified; }
     void setModified(bool modified) { m_modified = modified; }
     const std::optional<std::filesystem::path>& currentFile() const { return m_currentFile; }
