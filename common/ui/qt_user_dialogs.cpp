@@ -1,0 +1,133 @@
+#include "common/ui/qt_user_dialogs.h"
+
+#include "common/ui/chooser_dialog.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+
+namespace common::ui {
+
+namespace {
+
+QString q(const std::string& text) {
+    // Message texts break lines with "\r".
+    return QString::fromStdString(text).replace('\r', '\n');
+}
+
+} // namespace
+
+QString dialogFilter(const std::string& filter) {
+    const std::size_t bar = filter.find('|');
+    return QString::fromStdString(bar == std::string::npos ? filter : filter.substr(0, bar));
+}
+
+void QtUserDialogs::message(MessageKind kind, const std::string& text) {
+    const QString title = QApplication::applicationDisplayName();
+    switch (kind) {
+    case MessageKind::Error:
+        QMessageBox::critical(m_parent, title, q(text));
+        break;
+    case MessageKind::Warning:
+        QMessageBox::warning(m_parent, title, q(text));
+        break;
+    default:
+        QMessageBox::information(m_parent, title, q(text));
+        break;
+    }
+}
+
+Answer QtUserDialogs::ask(const std::string& text, Buttons buttons, MessageKind kind) {
+    const QMessageBox::StandardButtons choices =
+        buttons == Buttons::YesNo ? QMessageBox::Yes | QMessageBox::No
+                                  : QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    QMessageBox box(kind == MessageKind::Warning ? QMessageBox::Warning : QMessageBox::Question,
+                    QApplication::applicationDisplayName(), q(text), choices, m_parent);
+    switch (box.exec()) {
+    case QMessageBox::Yes:
+        return Answer::Yes;
+    case QMessageBox::No:
+        return Answer::No;
+    default:
+        return buttons == Buttons::YesNo ? Answer::No : Answer::Cancel;
+    }
+}
+
+std::vector<std::string> QtUserDialogs::choose(const ChoiceRequest& request) {
+    ChooserDialog dialog(m_chooser, request, m_parent);
+    dialog.exec();
+    return m_chooser.result();
+}
+
+std::optional<std::string> QtUserDialogs::inputText(const TextRequest& request) {
+    QInputDialog dialog(m_parent);
+    dialog.setWindowTitle(QString::fromStdString(request.title));
+    dialog.setLabelText(QString::fromStdString(request.prompt));
+    dialog.setTextValue(QString::fromStdString(request.initial));
+    dialog.setTextEchoMode(request.masked ? QLineEdit::Password : QLineEdit::Normal);
+    if (request.maxLength > 0) {
+        if (auto* edit = dialog.findChild<QLineEdit*>()) {
+            edit->setMaxLength(static_cast<int>(request.maxLength));
+        }
+    }
+    if (dialog.exec() != QDialog::Accepted) {
+        return std::nullopt;
+    }
+    return dialog.textValue().toStdString();
+}
+
+std::optional<std::string> QtUserDialogs::chooseFile(const FileRequest& request) {
+    QFileDialog dialog(m_parent, QString::fromStdString(request.title),
+                       QString::fromStdString(request.folder), dialogFilter(request.filter));
+    dialog.setDefaultSuffix(QString::fromStdString(request.defaultExtension));
+    if (request.mode == FileMode::Save) {
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+    } else {
+        dialog.setFileMode(QFileDialog::ExistingFile);
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return std::nullopt;
+    }
+    return dialog.selectedFiles().front().toStdString();
+}
+
+QtProgress::~QtProgress() { close(); }
+
+void QtProgress::open(const std::string& caption) {
+    close();
+    m_dialog = new QProgressDialog(m_parent);
+    m_dialog->setWindowTitle(QString::fromStdString(caption));
+    m_dialog->setCancelButton(nullptr);
+    m_dialog->setRange(0, 100);
+    m_dialog->setMinimumDuration(0);
+    m_dialog->setWindowModality(Qt::ApplicationModal);
+    m_dialog->show();
+}
+
+void QtProgress::setValue(int percent, const std::string& label) {
+    if (!m_dialog) {
+        return;
+    }
+    if (!label.empty()) {
+        m_dialog->setLabelText(QString::fromStdString(label));
+    }
+    m_dialog->setValue(percent);
+}
+
+void QtProgress::keepAlive() {
+    ++m_keepAlives;
+    QCoreApplication::processEvents();
+}
+
+void QtProgress::close() {
+    if (m_dialog) {
+        m_dialog->close();
+        m_dialog->deleteLater();
+        m_dialog = nullptr;
+    }
+}
+
+} // namespace common::ui

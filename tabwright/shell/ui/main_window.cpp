@@ -1,0 +1,304 @@
+#include "tabwright/shell/ui/main_window.h"
+
+#include "tabwright/engine/scheduler/commands.h"
+#include "tabwright/shell/ui/grid_widget.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QToolBar>
+
+namespace tabwright::shell::ui {
+
+using engine::SchedulingCommands;
+
+namespace {
+
+QString q(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<int>(text.size()));
+}
+
+} // namespace
+
+MainWindow::MainWindow(const std::filesystem::path& settingsFile, QWidget* parent)
+    : QMainWindow(parent), m_dialogs(std::make_unique<common::ui::QtUserDialogs>(this)),
+      m_progress(std::make_unique<common::ui::QtProgress>(this)),
+      m_session(std::make_unique<Session>(*m_dialogs, *m_progress, settingsFile)),
+      m_grid(std::make_unique<MainGrid>(*m_session)) {
+    m_gridWidget = new GridWidget(*m_grid, this);
+    setCentralWidget(m_gridWidget);
+    m_session->setRefresh([this] { m_grid->refresh(); });
+    m_status = new QLabel(this);
+    statusBar()->addWidget(m_status, 1);
+    statusBar()->addPermanentWidget(new QLabel(QStringLiteral("排课软件"), this));
+    buildMenus();
+    updateCaption();
+    resize(1100, 700);
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::notAvailable() {
+    QMessageBox::information(this, windowTitle(), QStringLiteral("此功能将在后续版本中提供。"));
+}
+
+QAction* MainWindow::action(const QString& caption) const {
+    for (QAction* a : findChildren<QAction*>()) {
+        if (a->text() == caption) {
+            return a;
+        }
+    }
+    return nullptr;
+}
+
+void MainWindow::updateCaption() {
+    setWindowTitle(q(m_session->caption()));
+    m_status->setText(m_session->currentFile()
+                          ? QString::fromStdString(m_session->currentFile()->string())
+                          : QString());
+}
+
+void MainWindow::refreshAll() {
+    m_grid->clearSelection();
+    m_grid->refresh();
+    m_gridWidget->showGrid();
+    updateCaption();
+}
+
+void MainWindow::openFile(const std::filesystem::path& file) {
+    if (m_session->openFile(file) == OpenOutcome::Opened) {
+        refreshAll();
+    }
+}
+
+void MainWindow::setRunning(bool running) {
+    m_running = running;
+    for (QAction* a : m_timetableActions) {
+        a->setEnabled(!running);
+    }
+}
+
+bool MainWindow::runCommand(engine::CommandResult (SchedulingCommands::*handler)()) {
+    if (m_running) {
+        return false;
+    }
+    m_session->setModified(true);
+    m_grid->clearSelection();
+    setRunning(true);
+    common::RandomSource random = common::RandomSource::fromClock();
+    SchedulingCommands commands(m_session->engine(), m_session->document(), *m_dialogs, *m_progress,
+                                random, m_options);
+    const engine::CommandResult result = (commands.*handler)();
+    setRunning(false);
+    if (result.openCourseFeatures) {
+        notAvailable(); // the course features window comes with the condition windows
+    }
+    refreshAll();
+    return true;
+}
+
+void MainWindow::changePassword() {
+    QDialog dialog(this);
+    dialog.setWindowTitle(QStringLiteral("设置密码"));
+    auto* form = new QFormLayout(&dialog);
+    auto* old = new QLineEdit(&dialog);
+    auto* fresh = new QLineEdit(&dialog);
+    auto* again = new QLineEdit(&dialog);
+    for (QLineEdit* edit : {old, fresh, again}) {
+        edit->setEchoMode(QLineEdit::Password);
+        edit->setMaxLength(255);
+    }
+    const bool protectedNow = document::hasPasswordSection(m_session->document());
+    if (protectedNow) {
+        form->addRow(QStringLiteral("请输入旧密码："), old);
+    } else {
+        old->hide();
+    }
+    form->addRow(QStringLiteral("请输入您的新密码："), fresh);
+    form->addRow(QStringLiteral("请再输一次新密码："), again);
+    auto* buttons = new QDialogButtonBox(&dialog);
+    auto* ok = buttons->addButton(QStringLiteral("确    定"), QDialogButtonBox::AcceptRole);
+    buttons->addButton(QStringLiteral("取    消"), QDialogButtonBox::RejectRole);
+    form->addRow(buttons);
+    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    connect(ok, &QPushButton::clicked, &dialog, [&] {
+        const document::PasswordChange change = m_session->changePassword(
+            old->text().toStdString(), fresh->text().toStdString(), again->text().toStdString());
+        if (!change.message.empty()) {
+            QMessageBox::warning(&dialog, dialog.windowTitle(), q(change.message));
+        }
+        if (change.close) {
+            dialog.accept();
+        }
+    });
+    (protectedNow ? old : fresh)->setFocus();
+    dialog.exec();
+}
+
+void MainWindow::buildMenus() {
+    auto add = [this](QMenu* menu, const QString& caption, std::function<void()> handler,
+                      bool changesTimetable = false) {
+        QAction* a = menu->addAction(caption);
+        connect(a, &QAction::triggered, this, [handler] { handler(); });
+        if (changesTimetable) {
+            m_timetableActions.push_back(a);
+        }
+        return a;
+    };
+    auto later = [this] { notAvailable(); };
+
+    QMenu* file = menuBar()->addMenu(QStringLiteral("课表文件"));
+    QAction* newAction = add(
+        file, QStringLiteral("新建课表"),
+        [this] {
+            if (m_session->newTimetable()) {
+                refreshAll();
+            }
+        },
+        true);
+    newAction->setShortcut(QKeySequence::New);
+    QAction* openAction = add(
+        file, QStringLiteral("打开课表"),
+        [this] {
+            if (m_session->open() == OpenOutcome::Opened) {
+                refreshAll();
+            }
+        },
+        true);
+    openAction->setShortcut(QKeySequence::Open);
+    QAction* saveAction = add(file, QStringLiteral("保存课表"), [this] {
+        m_session->save();
+        updateCaption();
+    });
+    saveAction->setShortcut(QKeySequence::Save);
+    add(file, QStringLiteral("课表备份"), [this] { m_session->backup(); });
+    QMenu* restore = file->addMenu(QStringLiteral("课表恢复"));
+    for (int n = 1; n <= 5; ++n) {
+        add(
+            restore, QStringLiteral("恢复到前 %1 次保存过的课表").arg(n),
+            [this, n] {
+                if (m_session->restore(n)) {
+                    refreshAll();
+                }
+            },
+            true);
+    }
+    add(file, QStringLiteral("设置密码"), [this] { changePassword(); });
+    file->addSeparator();
+    add(file, QStringLiteral("退　　出"), [this] { close(); });
+
+    QMenu* conditions = menuBar()->addMenu(QStringLiteral("排课条件"));
+    for (const char* caption : {"第1步：周课时节数设置与修改", "走班制信息设置（高中N选3）",
+                                "从excel中导入第2、3、4步基本数据", "第2步：输入全校课程及特征",
+                                "第3步：输入班级、教师、场地、教研组特征",
+                                "第4步：输入班级教学计划", "关联课设置(选修课)"}) {
+        add(conditions, QString::fromUtf8(caption), later);
+    }
+    QMenu* forbid = conditions->addMenu(QStringLiteral("指定相应位置不排"));
+    for (const char* caption :
+         {"指定班级相应位置不排", "指定课程相应位置不排", "指定教师相应位置不排",
+          "指定场地相应位置不排", "指定教研组相应位置不排"}) {
+        add(forbid, QString::fromUtf8(caption), later);
+    }
+    QMenu* fixed = conditions->addMenu(QStringLiteral("固定课程(预排课)"));
+    for (const char* caption : {"按班级固定课程", "按教师固定课程", "固定关联课"}) {
+        add(fixed, QString::fromUtf8(caption), later);
+    }
+    add(conditions, QStringLiteral("班级课程分配表"), later);
+    add(conditions, QStringLiteral("从课表文件中导入排课条件"), [this] {
+        if (m_session->importConditions()) {
+            refreshAll();
+        }
+    });
+    add(conditions, QStringLiteral("将排课基本数据导出到Excel "), later);
+
+    QMenu* scheduling = menuBar()->addMenu(QStringLiteral("自动排课"));
+    add(scheduling, QStringLiteral("自动排课配置"), later);
+    using Handler = engine::CommandResult (SchedulingCommands::*)();
+    auto command = [&](QMenu* menu, const char* caption, Handler handler) {
+        add(
+            menu, QString::fromUtf8(caption), [this, handler] { runCommand(handler); }, true);
+    };
+    QMenu* ways = scheduling->addMenu(QStringLiteral("自动排课(多种方式)"));
+    command(ways, "排设所有班级所有课程(较连续)", &SchedulingCommands::N22Click);
+    command(ways, "排设部分班级所有课程(较分散)", &SchedulingCommands::N23Click);
+    command(ways, "重排所有班级上下午课程", &SchedulingCommands::N60Click);
+    command(ways, "重排部分班级上下午课程", &SchedulingCommands::N61Click);
+    command(ways, "重排所有班级早自习课程", &SchedulingCommands::N52Click);
+    command(ways, "重排部分班级早自习课程", &SchedulingCommands::N53Click);
+    command(ways, "重排所有班级晚自习课程", &SchedulingCommands::N54Click);
+    command(ways, "重排部分班级晚自习课程", &SchedulingCommands::N55Click);
+    QMenu* byTeacher = scheduling->addMenu(QStringLiteral("自动排课(按教师)"));
+    command(byTeacher, "自动排设所有教师课程(主科优先)", &SchedulingCommands::jiaoshiClick);
+    command(byTeacher, "自动排设所有教师课程(副科优先)", &SchedulingCommands::FKYXClick);
+    command(byTeacher, "选择排设部分教师课程", &SchedulingCommands::XZBFJSClick);
+    command(byTeacher, "按学科排设教师课程", &SchedulingCommands::XueKeZhuClick);
+    command(byTeacher, "自动排设剩余课程", &SchedulingCommands::congpaiteachClick);
+    QMenu* remaining = scheduling->addMenu(QStringLiteral("排设剩余课程"));
+    command(remaining, "按班级排设(分散)", &SchedulingCommands::congpaiClick);
+    command(remaining, "按教师排设(集中)", &SchedulingCommands::congpaiteachClick);
+    QMenu* clear = scheduling->addMenu(QStringLiteral("清除班级课程"));
+    command(clear, "清除所有班级所有课程", &SchedulingCommands::N62Click);
+    command(clear, "清除部分班级所有课程", &SchedulingCommands::N63Click);
+    command(clear, "清除所有班级上下午课程", &SchedulingCommands::N71Click);
+    command(clear, "清除部分班级上下午课程", &SchedulingCommands::N72Click);
+    command(clear, "清除所有班级早自习课程", &SchedulingCommands::N65Click);
+    command(clear, "清除部分班级早自习课程", &SchedulingCommands::N66Click);
+    command(clear, "清除所有班级晚自习课程", &SchedulingCommands::N68Click);
+    command(clear, "清除部分班级晚自习课程", &SchedulingCommands::N69Click);
+    add(scheduling, QStringLiteral("将排好的课程表从excel导入"), later);
+
+    QMenu* view = menuBar()->addMenu(QStringLiteral("查看与调整"));
+    for (const char* caption : {"手动调课设置", "班级课表查看与调整", "教师课表查看",
+                                "场地课表查看", "空课教师查看", "课表检查"}) {
+        add(view, QString::fromUtf8(caption), later);
+    }
+    add(menuBar()->addMenu(QStringLiteral("监考表")), QStringLiteral("监考表排设"), later);
+    QMenu* statistics = menuBar()->addMenu(QStringLiteral("统计工具"));
+    add(statistics, QStringLiteral("教师教学计划统计"), later);
+    add(statistics, QStringLiteral("教师课时、教案统计"), later);
+    QMenu* print = menuBar()->addMenu(QStringLiteral("打印课表"));
+    for (const char* caption : {"设置打印项目", "课表导出到Excel模板", "打印本次调课记录"}) {
+        add(print, QString::fromUtf8(caption), later);
+    }
+    QMenu* help = menuBar()->addMenu(QStringLiteral("使用说明"));
+    QMenu* skins = help->addMenu(QStringLiteral("界面选择"));
+    for (const char* caption : {"缤纷世界", "蓝色恋人", "金属之光", "激情岁月", "成熟人生"}) {
+        add(skins, QString::fromUtf8(caption), later);
+    }
+    add(help, QStringLiteral("操作指南"), later);
+    add(help, QStringLiteral("关于Ordinel排课软件"), [this] {
+        QMessageBox::about(this, QStringLiteral("关于排课软件"),
+                           QStringLiteral("Ordinel排课软件 V2018.88 增强版"));
+    });
+
+    QToolBar* tools = addToolBar(QStringLiteral("工具"));
+    tools->addAction(newAction);
+    tools->addAction(openAction);
+    tools->addAction(saveAction);
+    QAction* settings = tools->addAction(QStringLiteral("设置"));
+    connect(settings, &QAction::triggered, this, later);
+    QAction* run = tools->addAction(QStringLiteral("自动排课"));
+    connect(run, &QAction::triggered, this, [this] { runCommand(&SchedulingCommands::N22Click); });
+    m_timetableActions.push_back(run);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    // A run in progress finishes first; the close query then asks about saving.
+    if (m_running || !m_session->closeQuery()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+}
+
+} // namespace tabwright::shell::ui

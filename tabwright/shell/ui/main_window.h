@@ -1,0 +1,66 @@
+#pragma once
+
+// The main window: menus and tool bar wired to the session and the scheduling commands, the
+// whole-school grid, the two-panel status bar and the close query.
+
+#include "common/random_source.h"
+#include "common/ui/qt_user_dialogs.h"
+#include "tabwright/engine/run_options.h"
+#include "tabwright/shell/main_grid.h"
+#include "tabwright/shell/session.h"
+
+#include <QMainWindow>
+
+#include <filesystem>
+#include <memory>
+
+class QLabel;
+
+namespace tabwright::engine {
+class SchedulingCommands;
+struct CommandResult;
+} // namespace tabwright::engine
+
+namespace tabwright::shell::ui {
+
+class GridWidget;
+
+class MainWindow final : public QMainWindow {
+public:
+    explicit MainWindow(const std::filesystem::path& settingsFile, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    Session& session() { return *m_session; }
+    MainGrid& grid() { return *m_grid; }
+    GridWidget* gridWidget() { return m_gridWidget; }
+    common::ui::QtProgress& progress() { return *m_progress; }
+    // Opens a file as the open command does after its dialog.
+    void openFile(const std::filesystem::path& file);
+    // Runs a scheduling command by its handler; false while another run is active.
+    bool runCommand(engine::CommandResult (engine::SchedulingCommands::*handler)());
+    // The menu action with this caption (tests click them).
+    QAction* action(const QString& caption) const;
+    void refreshAll();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildMenus();
+    void notAvailable();
+    void updateCaption();
+    void setRunning(bool running);
+    void changePassword();
+
+    std::unique_ptr<common::ui::QtUserDialogs> m_dialogs;
+    std::unique_ptr<common::ui::QtProgress> m_progress;
+    std::unique_ptr<Session> m_session;
+    std::unique_ptr<MainGrid> m_grid;
+    GridWidget* m_gridWidget = nullptr;
+    QLabel* m_status = nullptr;
+    engine::RunOptions m_options;
+    bool m_running = false;
+    QList<QAction*> m_timetableActions; // disabled while a run is active
+};
+
+} // namespace tabwright::shell::ui
