@@ -113,6 +113,7 @@ struct Outcome {
     std::size_t anomalies = 0;
     bool initialised = false;
     std::string initMessage;
+    std::vector<std::string> unknownNames; // names in the list that the school does not have
 };
 
 Outcome runOnce(const ConditionDocument& document,
@@ -131,6 +132,20 @@ Outcome runOnce(const ConditionDocument& document,
     outcome.initMessage = init.message;
     if (init.ok && block && !block->empty()) {
         engine::loadTimetableBlock(outcome.engine, *block);
+    }
+    if (init.ok && info.list) {
+        const std::string kind = info.list;
+        for (const std::string& listed : nameList(a.option(info.list).value_or(""))) {
+            const int index = kind == "--classes"    ? outcome.engine.classIndex(listed)
+                              : kind == "--teachers" ? outcome.engine.teacherIndex(listed)
+                                                     : outcome.engine.courseIndex(listed);
+            if (index < 0) {
+                outcome.unknownNames.push_back(listed);
+            }
+        }
+        if (!outcome.unknownNames.empty()) {
+            return outcome; // nothing runs on a list with a name the school does not have
+        }
     }
     common::SilentProgress progress;
     common::RandomSource random(seed);
@@ -226,6 +241,9 @@ int scheduleCommand(const Arguments& a, std::ostream& out, std::ostream& err) {
     if (!kept.initialised) {
         return fail(err, kept.initMessage.empty() ? "排课条件不完整，不能排课。" : kept.initMessage,
                     kFailed);
+    }
+    if (!kept.unknownNames.empty()) {
+        return fail(err, "学校中没有这些名称：" + common::join(kept.unknownNames, ' '), kUsage);
     }
     if (kept.result.openCourseFeatures) {
         return fail(err, "已按 --yes 选择先设置课程特征，没有排课。", kFailed);

@@ -328,6 +328,14 @@ TEST_F(CliTest, ScheduleWritesTheTimetableAndCheckReadsIt) {
     EXPECT_NE(m_err.str().find("--classes"), std::string::npos);
     EXPECT_EQ(run({"schedule", demo.string(), "-o", again.string(), "--command", "N99"}), 2);
     EXPECT_EQ(run({"schedule", demo.string(), "-o", again.string(), "--runs", "0"}), 2);
+    // A name the school does not have is named, and nothing is written.
+    const fs::path untouched = m_folder / "untouched.tz";
+    EXPECT_EQ(run({"schedule", demo.string(), "-o", untouched.string(), "--command", "XZBFJS",
+                   "--teachers", "王丽娟,不存在的老师"}),
+              2);
+    EXPECT_NE(m_err.str().find("不存在的老师"), std::string::npos);
+    EXPECT_EQ(m_err.str().find("王丽娟"), std::string::npos);
+    EXPECT_FALSE(fs::exists(untouched));
     EXPECT_EQ(run({"schedule", demo.string()}), 2);
     EXPECT_EQ(run({"check", out.string(), "--report", "10"}), 2);
     ASSERT_EQ(run({"schedule", out.string(), "-o", again.string(), "--command", "N53", "--classes",

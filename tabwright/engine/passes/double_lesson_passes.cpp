@@ -238,13 +238,9 @@ void DoubleLessons::spreadPass(int teacher) {
             return;
         }
         const std::vector<std::vector<int>> morningCombos = m_placement.orderCombinations(
-            periodCombinations(morning, width), day,
-            std::max(0, m_engine.planLineOf(open[0].classIndex, open[0].lineIndex)->teacherIndex),
-            DayPartKind::Morning);
+            periodCombinations(morning, width), day, teacher, DayPartKind::Morning);
         const std::vector<std::vector<int>> afternoonCombos = m_placement.orderCombinations(
-            periodCombinations(afternoon, width), day,
-            std::max(0, m_engine.planLineOf(open[0].classIndex, open[0].lineIndex)->teacherIndex),
-            DayPartKind::Morning);
+            periodCombinations(afternoon, width), day, teacher, DayPartKind::Morning);
         auto placeSome = [&](const std::vector<std::vector<int>>& combos) {
             for (const std::vector<int>& combination : combos) {
                 PlacementGroup group;

@@ -103,27 +103,24 @@ std::vector<Position> heldPositions(const Engine& engine, const LinkedGroup& gro
     return held;
 }
 
-void restoreLinkedLessons(Engine& engine, const std::vector<LinkedGroup>& groups) {
-    const weekstructure& week = engine.week;
+std::vector<std::vector<Position>> linkedSnapshot(const Engine& engine,
+                                                  const std::vector<LinkedGroup>& groups) {
+    std::vector<std::vector<Position>> held;
+    held.reserve(groups.size());
     for (const LinkedGroup& group : groups) {
-        for (int d = 1; d <= week.daycount; ++d) {
-            for (int p = 1; p <= week.periodcount(); ++p) {
-                const Position position{d, p};
-                const bool held = std::any_of(
-                    group.members.begin(), group.members.end(), [&](const LinkedMember& m) {
-                        const classplaninfm* line = engine.planLineOf(m.classIndex, m.lineIndex);
-                        const classsheetinfm* cell = engine.cell(m.classIndex, position);
-                        return line && cell && cell->status == cellstatus::fixed &&
-                               cell->course == line->course;
-                    });
-                if (!held) {
-                    continue;
-                }
-                for (const LinkedMember& m : group.members) {
-                    const classsheetinfm* cell = engine.cell(m.classIndex, position);
-                    if (cell && !cell->occupied()) {
-                        engine.putLine(m.classIndex, m.lineIndex, position, cellstatus::fixed);
-                    }
+        held.push_back(heldPositions(engine, group));
+    }
+    return held;
+}
+
+void restoreLinkedLessons(Engine& engine, const std::vector<LinkedGroup>& groups,
+                          const std::vector<std::vector<Position>>& before) {
+    for (std::size_t g = 0; g < groups.size() && g < before.size(); ++g) {
+        for (const Position& position : before[g]) {
+            for (const LinkedMember& m : groups[g].members) {
+                const classsheetinfm* cell = engine.cell(m.classIndex, position);
+                if (cell && !cell->occupied()) {
+                    engine.putLine(m.classIndex, m.lineIndex, position, cellstatus::fixed);
                 }
             }
         }

@@ -37,9 +37,15 @@ void applyLinkedFixedPositions(Engine& engine, const std::vector<LinkedGroup>& g
 // Positions at which every member holds its lesson, fixed: the group's lessons in place.
 std::vector<common::Position> heldPositions(const Engine& engine, const LinkedGroup& group);
 
-// Puts back a member's lesson, cleared by a partial command, wherever the group's other members
-// still hold it.
-void restoreLinkedLessons(Engine& engine, const std::vector<LinkedGroup>& groups);
+// The positions each group holds now (see heldPositions), taken before a partial command clears
+// classes or teachers.
+std::vector<std::vector<common::Position>> linkedSnapshot(const Engine& engine,
+                                                          const std::vector<LinkedGroup>& groups);
+
+// Puts back the groups' lessons, cleared by a partial command, at the positions the whole group
+// held before (the snapshot), in every member cell that is empty now.
+void restoreLinkedLessons(Engine& engine, const std::vector<LinkedGroup>& groups,
+                          const std::vector<std::vector<common::Position>>& before);
 
 // Schedules the groups' remaining lessons; a group that cannot be placed is reported and left.
 void scheduleLinkedGroups(PlacementRules& rules, const std::vector<LinkedGroup>& groups,

@@ -94,6 +94,8 @@ CommandResult SchedulingCommands::classPartRun(const std::vector<int>& classes, 
                         : part == Evening ? week.periodcount()
                         : part == Regular ? week.lastAfternoon()
                                           : week.periodcount();
+    const std::vector<LinkedGroup> groupsBefore = readLinkedGroups(m_engine, m_document);
+    const auto linkedBefore = linkedSnapshot(m_engine, groupsBefore);
     bool stop = false;
     for (int c : classes) {
         clearPart(c, part);
@@ -102,13 +104,34 @@ CommandResult SchedulingCommands::classPartRun(const std::vector<int>& classes, 
         }
         applyFixed({c}, lowest, highest, true, true, stop);
         if (stop) {
-            return {};
+            // Classes were cleared already: the caller must still save and redraw.
+            restoreLinkedLessons(m_engine, groupsBefore, linkedBefore);
+            return {true, false};
         }
     }
     Run run(m_engine, m_document, m_dialogs, m_random, m_options);
-    restoreLinkedLessons(m_engine, run.groups);
+    restoreLinkedLessons(m_engine, run.groups, linkedBefore);
+    // Groups wholly inside the chosen classes may be short (never scheduled, or cleared with
+    // nothing to restore): they are scheduled again before the classes fill up.
+    std::vector<LinkedGroup> inside;
+    if (part == All || part == Regular) {
+        for (const LinkedGroup& group : run.groups) {
+            const bool whole =
+                std::all_of(group.members.begin(), group.members.end(), [&](const LinkedMember& m) {
+                    return std::find(classes.begin(), classes.end(), m.classIndex) != classes.end();
+                });
+            if (whole && !group.members.empty()) {
+                inside.push_back(group);
+            }
+        }
+    }
     m_progress.open(kProgressTitle);
     guarded([&] {
+        if (!inside.empty()) {
+            applyLinkedFixedPositions(m_engine, inside, false);
+            unit("linked", "",
+                 [&] { scheduleLinkedGroups(run.rules, inside, m_random, m_dialogs); });
+        }
         for (std::size_t k = 0; k < classes.size(); ++k) {
             const int c = classes[k];
             const std::string name = className(c);
@@ -249,6 +272,7 @@ CommandResult SchedulingCommands::jiaoshiClick() { return teacherRun(true); }
 CommandResult SchedulingCommands::FKYXClick() { return teacherRun(false); }
 
 CommandResult SchedulingCommands::teacherSubsetRun(const std::vector<int>& teachers) {
+    const auto linkedBefore = linkedSnapshot(m_engine, readLinkedGroups(m_engine, m_document));
     std::vector<int> classes;
     for (int t : teachers) {
         clearTeacher(t);
@@ -266,7 +290,7 @@ CommandResult SchedulingCommands::teacherSubsetRun(const std::vector<int>& teach
     applyFixed(classes, 1, m_engine.week.periodcount(), true, false, stop);
     Run run(m_engine, m_document, m_dialogs, m_random, m_options);
     applyLinkedFixedPositions(m_engine, run.groups, true);
-    restoreLinkedLessons(m_engine, run.groups);
+    restoreLinkedLessons(m_engine, run.groups, linkedBefore);
     m_progress.open(kProgressTitle);
     guarded([&] {
         unit("linked", "",
@@ -373,7 +397,6 @@ CommandResult SchedulingCommands::congpaiteachClick() {
     applyFixed(allClasses(), 1, m_engine.week.periodcount(), false, false, stop);
     Run run(m_engine, m_document, m_dialogs, m_random, m_options);
     applyLinkedFixedPositions(m_engine, run.groups, false);
-    restoreLinkedLessons(m_engine, run.groups);
     m_progress.open(kProgressTitle);
     guarded([&] {
         unit("linked", "",

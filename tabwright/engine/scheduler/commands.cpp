@@ -223,6 +223,10 @@ void SchedulingCommands::guarded(const std::function<void()>& work) {
         m_dialogs.message(common::MessageKind::Error, "排课在“" + error.phase +
                                                           "”时出错，已停止，已排好的课程保留：" +
                                                           std::string(error.what()));
+    } catch (const std::exception& error) {
+        // Between units (orders, progress): no phase to name.
+        m_dialogs.message(common::MessageKind::Error,
+                          "排课出错，已停止，已排好的课程保留：" + std::string(error.what()));
     }
 }
 

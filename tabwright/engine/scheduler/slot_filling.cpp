@@ -173,21 +173,23 @@ void SlotFilling::score(int c, int l, Position p) {
     }
 }
 
-bool SlotFilling::placeHalfPartner(int c, int l, Position p, CellUndo& undo) {
-    const classplaninfm& line = *m_engine.planLineOf(c, l);
-    const double count = regularLessons(c, line.course);
-    if (count == std::floor(count)) {
-        return true; // the shared period is not used yet
+bool SlotFilling::placeHalfPartner(int c, int l, Position p, bool halfOpen, CellUndo& undo) {
+    if (!halfOpen) {
+        return true; // the line's shared period is used already: this was a whole lesson
     }
+    const classplaninfm& line = *m_engine.planLineOf(c, l);
+    const auto& lines = m_engine.classplantable[static_cast<std::size_t>(c)].lines;
+    auto openHalf = [&](int k) {
+        const double n = regularLessons(c, lines[static_cast<std::size_t>(k)].course);
+        return lines[static_cast<std::size_t>(k)].hasHalf && n == std::floor(n);
+    };
     std::vector<int> partners;
-    if (line.partnerLine >= 0) {
+    if (line.partnerLine >= 0 && line.partnerLine != l && openHalf(line.partnerLine)) {
         partners.push_back(line.partnerLine);
     }
-    const auto& lines = m_engine.classplantable[static_cast<std::size_t>(c)].lines;
     for (std::size_t k = 0; k < lines.size(); ++k) {
-        if (static_cast<int>(k) != l && lines[k].candidate && lines[k].hasHalf &&
-            static_cast<int>(k) != line.partnerLine &&
-            lines[k].weekly + 0.5 - regularLessons(c, lines[k].course) > 0) {
+        if (static_cast<int>(k) != l && lines[k].candidate &&
+            static_cast<int>(k) != line.partnerLine && openHalf(static_cast<int>(k))) {
             partners.push_back(static_cast<int>(k));
         }
     }
@@ -288,26 +290,35 @@ bool SlotFilling::doubleLessonStays(int c, int l, Position p, CellUndo& undo) {
         if (p.period > partLast - (L - 1)) {
             return singleTest();
         }
+        // The block's further periods go in together or not at all: a lesson is never left at
+        // P+k without its merged classes.
+        CellUndo extension(m_engine);
+        auto asSingle = [&] {
+            extension.undo();
+            return singleTest();
+        };
         int end = p.period;
         for (int k = 1; k <= L - 1; ++k) {
             const Position next{p.day, p.period + k};
             const classsheetinfm* cell = m_engine.cell(c, next);
             if (!cell || !m_rules.slotFillingCheck(c, l, next).allowed ||
                 (cell->occupied() && cell->course != line.course)) {
-                return singleTest();
+                return asSingle();
             }
             if (cell->occupied()) {
-                if (!m_moves.mergedClassMove(c, l, next, message, records, undo)) {
+                if (!m_moves.mergedClassMove(c, l, next, message, records, extension)) {
+                    extension.undo();
                     return false;
                 }
             } else {
-                putLesson(m_engine, undo, c, l, next);
-                if (!m_moves.mergedClassMove(c, l, next, message, records, undo)) {
-                    return singleTest();
+                putLesson(m_engine, extension, c, l, next);
+                if (!m_moves.mergedClassMove(c, l, next, message, records, extension)) {
+                    return asSingle();
                 }
             }
             end = next.period;
         }
+        extension.mergeInto(undo);
         for (int q = week.firstMorning(); q <= week.lastAfternoon(); ++q) {
             if ((q < p.period || q > end) && holds(p.day, q)) {
                 return false;
@@ -318,9 +329,12 @@ bool SlotFilling::doubleLessonStays(int c, int l, Position p, CellUndo& undo) {
     if (L != 2) {
         return false;
     }
+    // Complete pairs counted without the lesson just put at P.
     int e = 0;
     for (int d = 1; d <= week.daycount; ++d) {
-        e += lessonsOnDay(c, line.course, d) >= L ? 1 : 0;
+        const bool pair =
+            d == p.day ? othersOnDay(d, false) >= L : lessonsOnDay(c, line.course, d) >= L;
+        e += pair ? 1 : 0;
     }
     const bool morning = week.isMorning(p.period);
     const int partFirst = morning ? week.firstMorning() : week.firstAfternoon();
@@ -419,10 +433,14 @@ bool SlotFilling::selectAndPlace(int c, Position p, cellstatus status, bool self
         if (selfStudy) {
             return putLesson(m_engine, undo, c, l, p, status);
         }
+        // The shared half period is still open when the line's count is whole before it goes in.
+        const double before = regularLessons(c, lines[static_cast<std::size_t>(l)].course);
+        const bool halfOpen = before == std::floor(before);
         if (!placeWithCompanions(c, l, p, status, undo)) {
             return false;
         }
-        if (lines[static_cast<std::size_t>(l)].hasHalf && !placeHalfPartner(c, l, p, undo)) {
+        if (lines[static_cast<std::size_t>(l)].hasHalf &&
+            !placeHalfPartner(c, l, p, halfOpen, undo)) {
             undo.undo();
             return false;
         }

@@ -36,7 +36,7 @@ private:
     enum class Part { Early, Evening };
     // Picks among the candidate lines by score groups and places one; true when placed.
     bool selectAndPlace(int c, common::Position p, cellstatus status, bool selfStudy);
-    bool placeHalfPartner(int c, int l, common::Position p, CellUndo& undo);
+    bool placeHalfPartner(int c, int l, common::Position p, bool halfOpen, CellUndo& undo);
     bool doubleLessonStays(int c, int l, common::Position p, CellUndo& undo);
     bool syncCourse(int c, int l, common::Position p, CellUndo& undo);
     void fillSelfStudy(int c, Part part);

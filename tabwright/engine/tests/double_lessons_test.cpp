@@ -293,8 +293,9 @@ TEST_F(DoubleLessonsTest, BlockCandidatesFollowTheTeachersLinkType) {
 
 // Three lines of 张三 ask for blocks: 初一1班 has one block from period 1, 初一2班 one from period
 // 5, 初一3班 none. The line with the fewest blocks comes first and the next fewest second, the
-// first found on ties (初一1班); only the order of those two looks at the start sums. Fails now:
-// the start sum already decides the choice, and 初一2班 (from period 5) gets the second block.
+// first found on ties (初一1班); only the order of those two looks at the start sums. Guards
+// against: the start sum already decides the choice, and 初一2班 (from period 5) gets the second
+// block.
 class ThreeDoubleLinesTest : public DoubleLessonsTest {
 protected:
     ThreeDoubleLinesTest() {
@@ -320,7 +321,7 @@ TEST_F(ThreeDoubleLinesTest, TheLeastAdvancedLinesGetTheBlocksOfADay) {
 }
 
 // The third line is left over; as it may go in either day part (it has no quota that day), the
-// other day part is to be tried as well. Fails now: only a left-over line with a quota of 2 or
+// other day part is to be tried as well. Guards against: only a left-over line with a quota of 2 or
 // more asks for it.
 TEST_F(ThreeDoubleLinesTest, ALeftOverLineOfEitherDayPartAsksForTheOtherDayPart) {
     EXPECT_TRUE(doubles->blockCandidates(teacher("张三"), DayPartKind::Morning, 1).otherDayPart);
@@ -328,8 +329,8 @@ TEST_F(ThreeDoubleLinesTest, ALeftOverLineOfEitherDayPartAsksForTheOtherDayPart)
 
 // A candidate larger than a simple double lesson of one class is not drawn at random: the
 // candidates are tried in their order, so the first that fits is placed. Here every candidate is
-// a block of three periods (three items) and all fit, so the first must be the one placed. Fails
-// now: the size is counted in lines, not items, and a random candidate goes first.
+// a block of three periods (three items) and all fit, so the first must be the one placed. Guards
+// against: the size is counted in lines, not items, and a random candidate goes first.
 TEST_F(DoubleLessonsTest, CandidatesBeyondASimpleDoubleAreTriedInOrder) {
     school.plans = {{"初一1班", {lesson("语文", "张三", "9节")}},
                     {"初一2班", {lesson("数学", "张三", "9节")}}};

@@ -316,7 +316,7 @@ TEST_F(RepairTest, ASecondLessonOfTheDayGoesByTheLinkType) {
 
 // The lesson of the course that day may stand in the other day part: the candidates are still
 // only the cells within the link length of it (here the last morning period, beside the first
-// afternoon one), not the whole morning. Fails now: only P's own day part is searched for that
+// afternoon one), not the whole morning. Guards against: only P's own day part is searched for that
 // lesson, so the ordinary candidates of the whole morning are offered.
 TEST_F(RepairTest, ALessonOfTheDayInTheOtherDayPartStillBoundsTheCandidates) {
     school.plans = {
@@ -381,7 +381,7 @@ TEST_F(RepairTest, ReschedulingExchangesMissingLessonsWithPlacedOnes) {
 // 初一1班. Placing 语文 at 1.1 moves 数学 of 初一2班 to 1.2 and so 写字 to the free 1.3. That cell
 // was free when the pass began, but holds a lesson now: trying it, and clearing it after the
 // failure, would lose 写字. Monday is closed for 语文 once it has its lesson there; the second goes
-// to Friday, the only other day without one. Teacher completion works the same way. Fails now:
+// to Friday, the only other day without one. Teacher completion works the same way. Guards against:
 // the free cells of a line are listed once before its first attempt, the cell that became 写字's
 // is still tried, and the failed attempt clears it.
 TEST_F(RepairTest, CompletionNeverLosesALessonItMoved) {
@@ -416,7 +416,7 @@ TEST_F(RepairTest, CompletionNeverLosesALessonItMoved) {
 }
 
 // The day plan is asked for each free cell as the pass reaches it: once the line has its lesson
-// on a day, the rest of that day is closed to it. Fails now: the plan is read once per line
+// on a day, the rest of that day is closed to it. Guards against: the plan is read once per line
 // before its first attempt, so Monday afternoon gets a second 语文.
 TEST_F(RepairTest, ClassCompletionGivesALineOneLessonADay) {
     school.plans = {{"初一1班", {lesson("语文", "张三", "5节"), lesson("英语", "王五", "18节")}}};

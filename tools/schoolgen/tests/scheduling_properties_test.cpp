@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <map>
 #include <set>
 
@@ -44,6 +46,7 @@ void expectSound(const Engine& e, const ConditionDocument& school, const std::st
             const std::string position = common::positionText(d, p);
             std::map<std::string, std::set<std::string>> teacherLessons;
             std::map<std::string, int> teacherCells;
+            std::map<std::string, std::vector<int>> teacherClasses;
             std::map<std::string, int> venueUse;
             for (std::size_t c = 0; c < e.classtable.size(); ++c) {
                 const classsheetinfm& cell = *e.cell(static_cast<int>(c), {d, p});
@@ -68,6 +71,7 @@ void expectSound(const Engine& e, const ConditionDocument& school, const std::st
                     if (!teacher.empty()) {
                         ++teacherCells[teacher];
                         teacherLessons[teacher].insert(course);
+                        teacherClasses[teacher].push_back(static_cast<int>(c));
                         EXPECT_FALSE(forbidden(school, document::prefix::teacherLimit, teacher)
                                          .contains(position))
                             << what << " " << teacher << " " << position;
@@ -82,6 +86,23 @@ void expectSound(const Engine& e, const ConditionDocument& school, const std::st
                     // Only a merged lesson puts a teacher in several classes at once.
                     EXPECT_EQ(teacherLessons[teacher].size(), 1u)
                         << what << " " << teacher << " " << position;
+                    // ... and only classes merged for that line.
+                    const std::vector<int>& classes = teacherClasses[teacher];
+                    const std::string& course = *teacherLessons[teacher].begin();
+                    for (int a : classes) {
+                        const classplaninfm* line = e.planLineOf(a, e.planLine(a, course));
+                        for (int b : classes) {
+                            if (a == b || !line) {
+                                continue;
+                            }
+                            const std::string& other =
+                                e.classtable[static_cast<std::size_t>(b)].name;
+                            EXPECT_NE(std::find(line->mergedClasses.begin(),
+                                                line->mergedClasses.end(), other),
+                                      line->mergedClasses.end())
+                                << what << " " << teacher << " " << position << " " << other;
+                        }
+                    }
                 }
             }
             for (const auto& [venue, used] : venueUse) {
@@ -211,30 +232,56 @@ TEST(SchedulingProperties, GeneratedSchoolsAreScheduledSoundlyAndNearlyCompletel
 TEST(SchedulingProperties, PartialCommandsKeepTheLinkedGroupsWhole) {
     const ConditionDocument school =
         tools::generateSchool(tools::SchoolSpec::forLevel(tools::SchoolSpec::Level::Junior, 4, 7));
-    Engine e = schedule(school, 7);
-    const std::vector<LinkedGroup> groups = readLinkedGroups(e, school);
+    const Engine full = schedule(school, 7);
+    const std::vector<LinkedGroup> groups = readLinkedGroups(full, school);
     ASSERT_FALSE(groups.empty());
-    auto held = [&] {
+    auto held = [&](const Engine& e) {
         std::vector<std::size_t> counts;
         for (const LinkedGroup& group : groups) {
             counts.push_back(heldPositions(e, group).size());
         }
         return counts;
     };
-    const std::vector<std::size_t> before = held();
+    const std::vector<std::size_t> whole = held(full);
     for (std::size_t g = 0; g < groups.size(); ++g) {
-        EXPECT_EQ(static_cast<int>(before[g]), groups[g].periods) << groups[g].name;
+        EXPECT_EQ(static_cast<int>(whole[g]), groups[g].periods) << groups[g].name;
     }
-    // Re-schedule one member class of the first group: its linked lessons come back in parallel,
-    // and no group is reported as failing.
-    const std::string member =
-        e.classtable[static_cast<std::size_t>(groups[0].members[0].classIndex)].name;
-    common::testing::ScriptedDialogs dialogs;
-    dialogs.queueChoice({member});
-    common::SilentProgress progress;
-    common::RandomSource random(8);
-    SchedulingCommands(e, school, dialogs, progress, random, {}).N23Click();
-    EXPECT_EQ(held(), before);
-    EXPECT_TRUE(dialogs.shown().empty()) << dialogs.shownTexts().front();
-    expectSound(e, school, "after N23");
+    const LinkedMember& first = groups[0].members[0];
+    const std::string member = full.classtable[static_cast<std::size_t>(first.classIndex)].name;
+    const std::string teacher = full.planLineOf(first.classIndex, first.lineIndex)->teacher;
+    using Handler = CommandResult (SchedulingCommands::*)();
+    struct Case {
+        const char* name;
+        Handler handler;
+        std::vector<std::string> choices;
+        bool fromEmpty; // the timetable starts empty: the groups are scheduled, not restored
+    };
+    const Case cases[] = {
+        {"N23", &SchedulingCommands::N23Click, {member}, false},
+        {"N61", &SchedulingCommands::N61Click, {member}, false},
+        {"N60", &SchedulingCommands::N60Click, {}, false},
+        {"N60 on an empty timetable", &SchedulingCommands::N60Click, {}, true},
+        {"XZBFJS", &SchedulingCommands::XZBFJSClick, {teacher}, false},
+    };
+    for (const Case& c : cases) {
+        Engine e = full;
+        if (c.fromEmpty) {
+            for (std::size_t k = 0; k < e.classtable.size(); ++k) {
+                e.clearClass(static_cast<int>(k));
+            }
+        }
+        common::testing::ScriptedDialogs dialogs;
+        if (!c.choices.empty()) {
+            dialogs.queueChoice(c.choices);
+        }
+        dialogs.queueAnswer(common::Answer::No); // the course feature question, where asked
+        common::SilentProgress progress;
+        common::RandomSource random(8);
+        (SchedulingCommands(e, school, dialogs, progress, random, {}).*c.handler)();
+        EXPECT_EQ(held(e), whole) << c.name;
+        for (const std::string& text : dialogs.shownTexts()) {
+            EXPECT_EQ(text.find("关联组"), std::string::npos) << c.name << ": " << text;
+        }
+        expectSound(e, school, c.name);
+    }
 }
