@@ -1,6 +1,8 @@
 #include "tabwright/shell/ui/main_window.h"
 
 #include "tabwright/engine/scheduler/commands.h"
+#include "tabwright/engine/ui/exchange_settings_dialog.h"
+#include "tabwright/engine/ui/scheduling_settings_dialog.h"
 #include "tabwright/shell/ui/grid_widget.h"
 
 #include <QApplication>
@@ -222,7 +224,7 @@ void MainWindow::buildMenus() {
     add(conditions, QStringLiteral("将排课基本数据导出到Excel "), later);
 
     QMenu* scheduling = menuBar()->addMenu(QStringLiteral("自动排课"));
-    add(scheduling, QStringLiteral("自动排课配置"), later);
+    add(scheduling, QStringLiteral("自动排课配置"), [this] { openSchedulingSettings(); });
     using Handler = engine::CommandResult (SchedulingCommands::*)();
     auto command = [&](QMenu* menu, const char* caption, Handler handler) {
         add(
@@ -258,8 +260,14 @@ void MainWindow::buildMenus() {
     add(scheduling, QStringLiteral("将排好的课程表从excel导入"), later);
 
     QMenu* view = menuBar()->addMenu(QStringLiteral("查看与调整"));
-    for (const char* caption : {"手动调课设置", "班级课表查看与调整", "教师课表查看",
-                                "场地课表查看", "空课教师查看", "课表检查"}) {
+    add(view, QStringLiteral("手动调课设置"), [this] {
+        engine::ui::ExchangeSettingsDialog dialog(m_session->document(), this);
+        if (dialog.exec() == QDialog::Accepted) {
+            m_session->setModified(true);
+        }
+    });
+    for (const char* caption :
+         {"班级课表查看与调整", "教师课表查看", "场地课表查看", "空课教师查看", "课表检查"}) {
         add(view, QString::fromUtf8(caption), later);
     }
     add(menuBar()->addMenu(QStringLiteral("监考表")), QStringLiteral("监考表排设"), later);
@@ -286,10 +294,18 @@ void MainWindow::buildMenus() {
     tools->addAction(openAction);
     tools->addAction(saveAction);
     QAction* settings = tools->addAction(QStringLiteral("设置"));
-    connect(settings, &QAction::triggered, this, later);
+    connect(settings, &QAction::triggered, this, [this] { openSchedulingSettings(); });
     QAction* run = tools->addAction(QStringLiteral("自动排课"));
     connect(run, &QAction::triggered, this, [this] { runCommand(&SchedulingCommands::N22Click); });
     m_timetableActions.push_back(run);
+}
+
+void MainWindow::openSchedulingSettings() {
+    engine::ui::SchedulingSettingsDialog dialog(m_session->document(), m_options, this);
+    dialog.exec();
+    if (dialog.changed()) {
+        m_session->setModified(true);
+    }
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

@@ -44,6 +44,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void openSchedulingSettings();
 
 private:
     void buildMenus();

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QListWidget>
 #include <QMessageBox>
@@ -96,6 +97,28 @@ TEST(MainWindow, OpensTheDemoSchedulesItAndSwapsTwoLessons) {
 
     // Closing with changes asks; "No" closes without saving.
     EXPECT_TRUE(window.session().modified());
+    answerNextBox(QMessageBox::No);
+    EXPECT_TRUE(window.close());
+}
+
+TEST(MainWindow, TheSettingsWindowStoresTheSchedulingSettings) {
+    MainWindow window(settingsFile());
+    window.openFile(fs::path(TW_EXAMPLES_DIR) / "demo.tz");
+    ASSERT_FALSE(window.session().modified());
+    bool seen = false;
+    QTimer::singleShot(50, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        seen = dialog->windowTitle() == QStringLiteral("自动排课设置");
+        auto* ok = dialog->findChild<QAbstractButton*>(QStringLiteral("ok"));
+        ASSERT_NE(ok, nullptr);
+        ok->click();
+    });
+    window.action(QStringLiteral("自动排课配置"))->trigger();
+    EXPECT_TRUE(seen);
+    EXPECT_TRUE(window.session().modified());
+    const auto& lines = window.session().document().lines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "paikeset_begin"), lines.end());
     answerNextBox(QMessageBox::No);
     EXPECT_TRUE(window.close());
 }
