@@ -14,8 +14,6 @@ namespace {
 
 const std::string kProgressTitle = "排课进度";
 
-enum PartKind { All = 0, Regular = 1, Early = 2, Evening = 3 };
-
 } // namespace
 
 CommandResult SchedulingCommands::N22Click() {

@@ -16,12 +16,6 @@
 
 namespace tabwright::engine {
 
-namespace {
-
-enum PartKind { All = 0, Regular = 1, Early = 2, Evening = 3 };
-
-} // namespace
-
 SchedulingCommands::SchedulingCommands(Engine& engine, const document::ConditionDocument& document,
                                        common::UserDialogs& dialogs, common::Progress& progress,
                                        common::RandomSource& random, RunOptions options)
