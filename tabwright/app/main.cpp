@@ -1,10 +1,13 @@
-// tabwright: the desktop timetabling program. Assembles the main window and nothing else.
+// tabwright: the desktop timetabling program. Assembles the splash and the main window.
 #include "tabwright/shell/session.h"
 #include "tabwright/shell/ui/main_window.h"
+#include "tabwright/shell/ui/splash_window.h"
+#include "tabwright/shell/window_geometry.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QScreen>
 #include <QTranslator>
 
 #include <filesystem>
@@ -12,6 +15,9 @@
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationDisplayName(QStringLiteral("Ordinel排课软件 V2018.88 增强版"));
+    tabwright::shell::ui::SplashWindow splash;
+    splash.show();
+    splash.setProgress(QString(6, u'.'));
     // Message-box buttons in Chinese.
     QTranslator qtTranslator;
     if (qtTranslator.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"),
@@ -19,9 +25,19 @@ int main(int argc, char** argv) {
                           QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
         QApplication::installTranslator(&qtTranslator);
     }
+    splash.setProgress(QString(24, u'.'));
     const std::filesystem::path programFolder =
         QCoreApplication::applicationDirPath().toStdString();
     tabwright::shell::ui::MainWindow window(tabwright::shell::defaultSettingsFile(programFolder));
+    splash.setProgress(QString(36, u'.'));
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        const auto origin = tabwright::shell::centredOrigin(area.width(), area.height(),
+                                                            window.width(), window.height());
+        window.move(area.left() + origin.left, area.top() + origin.top);
+    }
+    splash.setProgress(QString(48, u'.'));
+    splash.close();
     window.show();
     // A .tz file named on the command line is opened at start; no argument is needed.
     const QStringList arguments = QCoreApplication::arguments();

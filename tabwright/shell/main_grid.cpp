@@ -96,6 +96,24 @@ std::optional<std::string> MainGrid::dayName(int column) const {
     return std::string(document::values::dayNames[static_cast<std::size_t>(day - 1)]);
 }
 
+std::vector<DayHeader> MainGrid::dayHeaders() const {
+    std::vector<DayHeader> headers;
+    if (m_periods < 1) {
+        return headers;
+    }
+    for (int first = 1; first + m_periods - 1 < m_columns; first += m_periods) {
+        DayHeader header{first, m_periods, -1, {}};
+        for (int column = first; column < first + m_periods; ++column) {
+            if (const auto name = dayName(column)) {
+                header.nameColumn = column;
+                header.name = *name;
+            }
+        }
+        headers.push_back(std::move(header));
+    }
+    return headers;
+}
+
 bool MainGrid::redLineAfter(int column) const {
     return m_periods > 0 && column > 0 && column % m_periods == 0;
 }
@@ -210,6 +228,18 @@ bool MainGrid::swap(int c, Position selected, Position clicked) {
         dialogs.message(common::MessageKind::Warning, warning);
     }
     return true;
+}
+
+std::string bracketText(const std::string& caption) {
+    const auto open = caption.find('[');
+    if (open == std::string::npos) {
+        return {};
+    }
+    const auto close = caption.find(']', open + 1);
+    if (close == std::string::npos) {
+        return {};
+    }
+    return caption.substr(open + 1, close - open - 1);
 }
 
 std::optional<std::vector<std::string>> MainGrid::viewCaptions(int row, int column) {

@@ -15,6 +15,20 @@ namespace tabwright::shell {
 
 enum class GridColour { ButtonFace, EvenRow, OddRow, Selected, Highlight };
 
+// One day's stretch of row 0, drawn as a single cell; the day name stands at the top left of the
+// middle column, when the day has one.
+struct DayHeader {
+    int firstColumn = 0;
+    int columnCount = 0;
+    int nameColumn = -1;
+    std::string name;
+
+    bool operator==(const DayHeader&) const = default;
+};
+
+// The text between "[" and "]" of a view item's caption; empty when there is none.
+std::string bracketText(const std::string& caption);
+
 class MainGrid {
 public:
     explicit MainGrid(Session& session);
@@ -28,6 +42,8 @@ public:
     GridColour colour(int row, int column) const;
     // The day name written in row 0 at this column (the middle column of its day), if any.
     std::optional<std::string> dayName(int column) const;
+    // Row 0 day by day, in column order.
+    std::vector<DayHeader> dayHeaders() const;
     // A red line at the right edge of each day's last column, a blue one after the early, morning
     // and afternoon periods.
     bool redLineAfter(int column) const;

@@ -1,4 +1,5 @@
 #include "tabwright/shell/main_grid.h"
+#include "tabwright/shell/window_geometry.h"
 
 #include "common/testing/scripted_dialogs.h"
 
@@ -100,16 +101,31 @@ TEST(MainGrid, ShapeTextsAndHeaderMarks) {
     EXPECT_EQ(f.grid.colour(2, 3), GridColour::EvenRow);
     EXPECT_EQ(f.grid.colour(3, 3), GridColour::OddRow);
 
+    // Row 0 reads as one cell per day, named in its middle column.
+    const auto headers = f.grid.dayHeaders();
+    ASSERT_EQ(headers.size(), 5u);
+    EXPECT_EQ(headers[0], (DayHeader{1, 7, 4, "星期一"}));
+    EXPECT_EQ(headers[4], (DayHeader{29, 7, 32, "星期五"}));
+
     // One period a day: no day names at all.
     Fixture one(school("5|0|1|0|0|"));
     EXPECT_EQ(one.grid.columns(), 6);
     for (int c = 0; c < one.grid.columns(); ++c) {
         EXPECT_FALSE(one.grid.dayName(c)) << c;
     }
+    ASSERT_EQ(one.grid.dayHeaders().size(), 5u);
+    EXPECT_EQ(one.grid.dayHeaders()[2], (DayHeader{3, 1, -1, ""}));
+    // Two periods: the middle-of-day rule picks the first column.
+    Fixture two(school("6|0|2|0|0|"));
+    const auto pairs = two.grid.dayHeaders();
+    ASSERT_EQ(pairs.size(), 6u);
+    EXPECT_EQ(pairs[0], (DayHeader{1, 2, 1, "星期一"}));
+    EXPECT_EQ(pairs[5], (DayHeader{11, 2, 11, "星期六"}));
     // Without a week: 5 x 5 and empty.
     Fixture none({"course_begin", "course_end"});
     EXPECT_EQ(none.grid.rows(), 5);
     EXPECT_EQ(none.grid.columns(), 5);
+    EXPECT_TRUE(none.grid.dayHeaders().empty());
 }
 
 TEST(MainGrid, TwoClicksSwapAndRefusalsKeepTheSelection) {
@@ -180,4 +196,36 @@ TEST(MainGrid, ViewCaptionsNameTheClassTeacherAndVenue) {
     EXPECT_EQ(*captions, (Lines{"查看[一班]课程表", "查看[张三]任课表", "查看[]使用详情"}));
     EXPECT_FALSE(f.grid.viewCaptions(1, 1));
     EXPECT_FALSE(f.grid.viewCaptions(2, 0));
+}
+
+TEST(MainGrid, BracketTextOfAViewCaption) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"查看[初一(1)班]课程表", "初一(1)班"},
+        {"查看[]使用详情", ""},
+        {"查看班级任课", ""},
+        {"查看[张三", ""},
+        {"查看]张三[", ""},
+    };
+    for (const auto& [caption, name] : cases) {
+        EXPECT_EQ(bracketText(caption), name) << caption;
+    }
+}
+
+TEST(WindowGeometry, CentredOnTheScreenOrAtTenWhenTooBig) {
+    struct Case {
+        int screenWidth, screenHeight, windowWidth, windowHeight;
+        WindowOrigin origin;
+    };
+    const Case cases[] = {
+        {1920, 1080, 315, 192, {802, 444}}, {1024, 768, 1024, 768, {0, 0}}, // exactly fits
+        {800, 600, 801, 300, {10, 150}},                                    // too wide only
+        {800, 600, 316, 601, {242, 10}},                                    // too high only
+        {1001, 801, 100, 100, {450, 350}}, // odd spare room rounds down
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(centredOrigin(c.screenWidth, c.screenHeight, c.windowWidth, c.windowHeight),
+                  c.origin)
+            << c.screenWidth << "x" << c.screenHeight << " " << c.windowWidth << "x"
+            << c.windowHeight;
+    }
 }

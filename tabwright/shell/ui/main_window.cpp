@@ -4,6 +4,8 @@
 #include "tabwright/engine/ui/exchange_settings_dialog.h"
 #include "tabwright/engine/ui/scheduling_settings_dialog.h"
 #include "tabwright/shell/ui/grid_widget.h"
+#include "tabwright/shell/ui/help_windows.h"
+#include "tabwright/shell/ui/skin_loader.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -13,9 +15,12 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLinearGradient>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QStatusBar>
 #include <QToolBar>
 
@@ -29,25 +34,86 @@ QString q(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<int>(text.size()));
 }
 
+// The picture that covers the grid area until a file is opened or a timetable is built.
+class PicturePanel final : public QWidget {
+public:
+    explicit PicturePanel(QWidget* parent) : QWidget(parent) {
+        setObjectName(QStringLiteral("picturePanel"));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QLinearGradient sky(rect().topLeft(), rect().bottomRight());
+        sky.setColorAt(0, QColor(40, 96, 160));
+        sky.setColorAt(1, QColor(150, 200, 235));
+        painter.fillRect(rect(), sky);
+        // A stretched timetable sheet: a light grid in the lower part of the picture.
+        const QRectF sheet(width() * 0.12, height() * 0.42, width() * 0.76, height() * 0.46);
+        painter.setPen(QPen(QColor(255, 255, 255, 150), 1));
+        painter.setBrush(QColor(255, 255, 255, 40));
+        painter.drawRoundedRect(sheet, 8, 8);
+        for (int k = 1; k < 8; ++k) {
+            const double x = sheet.left() + sheet.width() * k / 8;
+            painter.drawLine(QPointF(x, sheet.top()), QPointF(x, sheet.bottom()));
+        }
+        for (int k = 1; k < 6; ++k) {
+            const double y = sheet.top() + sheet.height() * k / 6;
+            painter.drawLine(QPointF(sheet.left(), y), QPointF(sheet.right(), y));
+        }
+        QFont title = font();
+        title.setPointSizeF(std::max(18.0, height() / 14.0));
+        title.setBold(true);
+        painter.setFont(title);
+        painter.setPen(Qt::white);
+        painter.drawText(QRectF(0, height() * 0.12, width(), height() * 0.2), Qt::AlignCenter,
+                         QStringLiteral("Ordinel排课软件"));
+        QFont line = font();
+        line.setPointSizeF(std::max(10.0, height() / 40.0));
+        painter.setFont(line);
+        painter.drawText(QRectF(0, height() * 0.3, width(), height() * 0.08), Qt::AlignCenter,
+                         QStringLiteral("打开课表文件，或从“排课条件”开始设置学校"));
+    }
+};
+
 } // namespace
 
 MainWindow::MainWindow(const std::filesystem::path& settingsFile, QWidget* parent)
     : QMainWindow(parent), m_dialogs(std::make_unique<common::ui::QtUserDialogs>(this)),
       m_progress(std::make_unique<common::ui::QtProgress>(this)),
       m_session(std::make_unique<Session>(*m_dialogs, *m_progress, settingsFile)),
-      m_grid(std::make_unique<MainGrid>(*m_session)) {
-    m_gridWidget = new GridWidget(*m_grid, this);
-    setCentralWidget(m_gridWidget);
+      m_settingsFile(settingsFile), m_grid(std::make_unique<MainGrid>(*m_session)) {
+    m_stack = new QStackedWidget(this);
+    m_picture = new PicturePanel(m_stack);
+    m_gridWidget = new GridWidget(*m_grid, m_stack);
+    m_stack->addWidget(m_picture);
+    m_stack->addWidget(m_gridWidget);
+    setCentralWidget(m_stack);
     m_session->setRefresh([this] { m_grid->refresh(); });
-    m_status = new QLabel(this);
+    // The timetable views come with a later version; until then the view items say so.
+    m_gridWidget->setViewHandler([this](int, const QString&) { notAvailable(); });
+    m_status = new QLabel(
+        QStringLiteral(
+            "  视频操作演示，点击： 使用说明－>操作指南－>如何快速上手－>一个排课的简单示例"),
+        this);
     statusBar()->addWidget(m_status, 1);
-    statusBar()->addPermanentWidget(new QLabel(QStringLiteral("排课软件"), this));
+    statusBar()->addPermanentWidget(
+        new QLabel(QStringLiteral("问题与建议：请联系学校的信息管理员"), this));
     buildMenus();
+    applyStartupSkin(m_settingsFile); // the skin chosen last time, or the built-in one
     updateCaption();
     resize(1100, 700);
 }
 
 MainWindow::~MainWindow() = default;
+
+std::filesystem::path MainWindow::dataFolder() {
+    // Skins and help files are installed beside the program.
+    return QCoreApplication::applicationDirPath().toStdString();
+}
+
+bool MainWindow::pictureShown() const { return m_stack->currentWidget() == m_picture; }
 
 void MainWindow::notAvailable() {
     QMessageBox::information(this, windowTitle(), QStringLiteral("此功能将在后续版本中提供。"));
@@ -62,17 +128,15 @@ QAction* MainWindow::action(const QString& caption) const {
     return nullptr;
 }
 
-void MainWindow::updateCaption() {
-    setWindowTitle(q(m_session->caption()));
-    m_status->setText(m_session->currentFile()
-                          ? QString::fromStdString(m_session->currentFile()->string())
-                          : QString());
-}
+void MainWindow::updateCaption() { setWindowTitle(q(m_session->caption())); }
 
 void MainWindow::refreshAll() {
     m_grid->clearSelection();
     m_grid->refresh();
     m_gridWidget->showGrid();
+    if (m_session->currentFile() || !m_session->engine().classtable.empty()) {
+        m_stack->setCurrentWidget(m_gridWidget); // the picture gives way to the timetable
+    }
     updateCaption();
 }
 
@@ -281,9 +345,15 @@ void MainWindow::buildMenus() {
     QMenu* help = menuBar()->addMenu(QStringLiteral("使用说明"));
     QMenu* skins = help->addMenu(QStringLiteral("界面选择"));
     for (const char* caption : {"缤纷世界", "蓝色恋人", "金属之光", "激情岁月", "成熟人生"}) {
-        add(skins, QString::fromUtf8(caption), later);
+        const QString name = QString::fromUtf8(caption);
+        add(skins, name,
+            [this, name] { chooseSkin(name.toStdString(), dataFolder(), m_settingsFile); });
     }
-    add(help, QStringLiteral("操作指南"), later);
+    add(help, QStringLiteral("操作指南"), [this] { openOperatingGuide(this, dataFolder()); });
+    add(help, QStringLiteral("常见问题视频演示"), [this] {
+        VideoDemoDialog dialog(dataFolder(), this);
+        dialog.exec();
+    });
     add(help, QStringLiteral("关于Ordinel排课软件"), [this] {
         QMessageBox::about(this, QStringLiteral("关于排课软件"),
                            QStringLiteral("Ordinel排课软件 V2018.88 增强版"));

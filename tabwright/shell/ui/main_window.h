@@ -15,6 +15,7 @@
 #include <memory>
 
 class QLabel;
+class QStackedWidget;
 
 namespace tabwright::engine {
 class SchedulingCommands;
@@ -33,6 +34,8 @@ public:
     Session& session() { return *m_session; }
     MainGrid& grid() { return *m_grid; }
     GridWidget* gridWidget() { return m_gridWidget; }
+    // True while the start-up picture covers the grid.
+    bool pictureShown() const;
     common::ui::QtProgress& progress() { return *m_progress; }
     // Opens a file as the open command does after its dialog.
     void openFile(const std::filesystem::path& file);
@@ -52,11 +55,15 @@ private:
     void updateCaption();
     void setRunning(bool running);
     void changePassword();
+    static std::filesystem::path dataFolder();
 
     std::unique_ptr<common::ui::QtUserDialogs> m_dialogs;
     std::unique_ptr<common::ui::QtProgress> m_progress;
     std::unique_ptr<Session> m_session;
+    std::filesystem::path m_settingsFile; // path.ini
     std::unique_ptr<MainGrid> m_grid;
+    QStackedWidget* m_stack = nullptr;
+    QWidget* m_picture = nullptr; // covers the grid until a file is open or tables are built
     GridWidget* m_gridWidget = nullptr;
     QLabel* m_status = nullptr;
     engine::RunOptions m_options;

@@ -1,17 +1,22 @@
-// Window tests, offscreen: open the demo school, schedule it, swap two lessons, search the
-// chooser, answer the close query.
+// Window tests, offscreen: open the demo school, schedule it, swap two lessons or be refused, the
+// grid's header and context menu, search the chooser, answer the close query, the splash window.
 #include "common/ui/chooser_dialog.h"
 #include "tabwright/engine/scheduler/commands.h"
 #include "tabwright/shell/ui/grid_widget.h"
 #include "tabwright/shell/ui/main_window.h"
+#include "tabwright/shell/ui/splash_window.h"
+#include "tabwright/shell/window_geometry.h"
 
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -39,11 +44,39 @@ void answerNextBox(QMessageBox::StandardButton button) {
     timer->start();
 }
 
+// While alive, answers every modal message box with its first button and keeps its text.
+class BoxWatcher {
+public:
+    BoxWatcher() {
+        m_timer.setInterval(10);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                texts << box->text();
+                box->buttons().first()->click();
+            }
+        });
+        m_timer.start();
+    }
+    QStringList texts;
+
+private:
+    QTimer m_timer;
+};
+
+fs::path demo() { return fs::path(TW_EXAMPLES_DIR) / "demo.tz"; }
+
+void clickCell(GridWidget* grid, int row, int column) {
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                      grid->visualRect(grid->model()->index(row, column)).center());
+}
+
 } // namespace
 
 TEST(MainWindow, OpensTheDemoSchedulesItAndSwapsTwoLessons) {
     MainWindow window(settingsFile());
+    EXPECT_TRUE(window.pictureShown()); // until a file is opened
     window.openFile(fs::path(TW_EXAMPLES_DIR) / "demo.tz");
+    EXPECT_FALSE(window.pictureShown());
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Ordinel排课软件 V2018.88 增强版[demo.tz]"));
     GridWidget* grid = window.gridWidget();
     ASSERT_EQ(grid->rowCount(), 2 + 12);
@@ -121,6 +154,161 @@ TEST(MainWindow, TheSettingsWindowStoresTheSchedulingSettings) {
     EXPECT_NE(std::find(lines.begin(), lines.end(), "paikeset_begin"), lines.end());
     answerNextBox(QMessageBox::No);
     EXPECT_TRUE(window.close());
+}
+
+TEST(MainWindow, ARefusedSwapShowsTheRuleAndKeepsTheSelection) {
+    MainWindow window(settingsFile());
+    window.openFile(demo());
+    ASSERT_TRUE(window.runCommand(&tabwright::engine::SchedulingCommands::N22Click));
+    GridWidget* grid = window.gridWidget();
+    MainGrid& logic = window.grid();
+
+    // Two lessons of one class where the target marking rules the move out.
+    int row = -1, a = -1, b = -1;
+    for (int r = 2; r < grid->rowCount() && row < 0; ++r) {
+        for (int from = 1; from < grid->columnCount() && row < 0; ++from) {
+            const QString text = grid->item(r, from)->text();
+            if (text.isEmpty()) {
+                continue;
+            }
+            logic.click(r, from);
+            const auto marks = logic.highlights();
+            logic.clearSelection();
+            for (int to = 1; to < grid->columnCount(); ++to) {
+                const QString other = grid->item(r, to)->text();
+                const std::string target = common::positionText(*logic.slotOf(to));
+                if (!other.isEmpty() && other != text &&
+                    std::find(marks.begin(), marks.end(), target) == marks.end()) {
+                    row = r;
+                    a = from;
+                    b = to;
+                    break;
+                }
+            }
+        }
+    }
+    ASSERT_GE(row, 2) << "no refused move in the demo timetable";
+    const QString first = grid->item(row, a)->text();
+    const QString second = grid->item(row, b)->text();
+
+    QStringList shown;
+    {
+        BoxWatcher watcher;
+        clickCell(grid, row, a);
+        clickCell(grid, row, b);
+        shown = watcher.texts;
+    }
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_FALSE(shown.front().isEmpty());
+    EXPECT_EQ(grid->item(row, a)->text(), first);
+    EXPECT_EQ(grid->item(row, b)->text(), second);
+    EXPECT_EQ(logic.selectedRow(), row);
+    EXPECT_EQ(logic.selectedColumn(), a);
+    EXPECT_EQ(grid->item(row, a)->background().color(), QColor(Qt::blue));
+}
+
+TEST(MainWindow, TheHeaderReadsAsOneCellPerDay) {
+    MainWindow window(settingsFile());
+    window.openFile(demo());
+    GridWidget* grid = window.gridWidget();
+    ASSERT_EQ(grid->columnCount(), 1 + 5 * 10);
+    EXPECT_EQ(grid->rowSpan(0, 0), 2);
+    EXPECT_EQ(grid->columnSpan(0, 1), 10);
+    EXPECT_EQ(grid->columnSpan(0, 41), 10);
+    EXPECT_EQ(grid->columnSpan(1, 1), 1);
+
+    window.resize(1600, 600);
+    window.show();
+    const QImage image = grid->viewport()->grab().toImage();
+    const QColor button = grid->palette().color(QPalette::Button);
+    // No grid line between two columns of one day in row 0, as there is one in row 1.
+    const int x = grid->columnViewportPosition(2) - 1;
+    EXPECT_EQ(image.pixelColor(x, grid->rowViewportPosition(0) + 4), button);
+    EXPECT_NE(image.pixelColor(x, grid->rowViewportPosition(1) + 4), button);
+    // The corner's diagonal passes through its middle.
+    const QRect corner = grid->visualRect(grid->model()->index(0, 0));
+    bool black = false;
+    for (int dx = -1; dx <= 1; ++dx) {
+        for (int dy = -1; dy <= 1; ++dy) {
+            black = black || image.pixelColor(corner.center() + QPoint(dx, dy)) == Qt::black;
+        }
+    }
+    EXPECT_TRUE(black);
+}
+
+TEST(MainWindow, TheContextMenuNamesTheCellUnderTheMouse) {
+    MainWindow window(settingsFile());
+    window.openFile(demo());
+    GridWidget* grid = window.gridWidget();
+    QStringList menu;
+    for (QAction* action : grid->contextMenu()->actions()) {
+        menu << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    }
+    EXPECT_EQ(menu,
+              (QStringList{"查看班级任课", "查看教师任课", "查看教学场地任课", "-", "数据刷新"}));
+    std::vector<std::pair<int, QString>> opened;
+    grid->setViewHandler([&](int kind, const QString& name) { opened.emplace_back(kind, name); });
+
+    // Before any right click on a timetable cell the items do nothing.
+    grid->viewAction(GridWidget::ClassView)->trigger();
+    grid->prepareContextMenu(1, 3); // a header cell keeps the captions
+    EXPECT_EQ(grid->viewAction(GridWidget::ClassView)->text(), QStringLiteral("查看班级任课"));
+    grid->viewAction(GridWidget::ClassView)->trigger();
+    EXPECT_TRUE(opened.empty());
+
+    ASSERT_TRUE(window.runCommand(&tabwright::engine::SchedulingCommands::N22Click));
+    int column = 1;
+    while (column < grid->columnCount() && grid->item(2, column)->text().isEmpty()) {
+        ++column;
+    }
+    ASSERT_LT(column, grid->columnCount());
+    grid->prepareContextMenu(2, column);
+    EXPECT_EQ(grid->viewAction(GridWidget::ClassView)->text(),
+              QStringLiteral("查看[初一(1)班]课程表"));
+    const QString teacher = grid->viewAction(GridWidget::TeacherView)->text();
+    EXPECT_TRUE(teacher.startsWith(QStringLiteral("查看[")) &&
+                teacher.endsWith(QStringLiteral("]任课表")))
+        << teacher.toStdString();
+    grid->viewAction(GridWidget::ClassView)->trigger();
+    grid->viewAction(GridWidget::TeacherView)->trigger();
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened[0], std::make_pair(int(GridWidget::ClassView), QStringLiteral("初一(1)班")));
+    EXPECT_EQ(opened[1].first, GridWidget::TeacherView);
+    EXPECT_EQ(QStringLiteral("查看[") + opened[1].second + QStringLiteral("]任课表"), teacher);
+
+    // A cell in the header row afterwards keeps the last captions.
+    grid->prepareContextMenu(0, column);
+    EXPECT_EQ(grid->viewAction(GridWidget::ClassView)->text(),
+              QStringLiteral("查看[初一(1)班]课程表"));
+
+    // "数据刷新" drops the selection and the marks.
+    clickCell(grid, 2, column);
+    ASSERT_EQ(window.grid().selectedRow(), 2);
+    grid->refreshAction()->trigger();
+    EXPECT_EQ(window.grid().selectedRow(), -1);
+    EXPECT_EQ(window.grid().selectedColumn(), -1);
+    EXPECT_TRUE(window.grid().highlights().empty());
+    EXPECT_NE(grid->item(2, column)->background().color(), QColor(Qt::blue));
+}
+
+TEST(SplashWindow, BorderlessCentredWithAnEmptyProgressLine) {
+    SplashWindow splash;
+    EXPECT_TRUE(splash.windowFlags().testFlag(Qt::SplashScreen));
+    EXPECT_TRUE(splash.windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_EQ(splash.size(), QSize(315, 192));
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const auto origin = centredOrigin(screen.width(), screen.height(), 315, 192);
+    EXPECT_EQ(splash.pos(), screen.topLeft() + QPoint(origin.left, origin.top));
+    QStringList texts;
+    for (const QLabel* label : splash.findChildren<QLabel*>()) {
+        texts << label->text();
+    }
+    EXPECT_TRUE(texts.contains(QStringLiteral("Ordinel排课软件")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("V2018.88")));
+    EXPECT_TRUE(splash.progress().isEmpty());
+    splash.show();
+    splash.setProgress(QStringLiteral("......"));
+    EXPECT_EQ(splash.progress(), QStringLiteral("......"));
 }
 
 TEST(MainWindow, ChooserFiltersByInitials) {
