@@ -10,6 +10,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSet>
 
 namespace common::ui {
 
@@ -76,12 +77,32 @@ ChooserDialog::ChooserDialog(ChooserModel& model, const ChoiceRequest& request, 
             fillList();
         }
     });
+    m_list->installEventFilter(this);
     fillList();
     resize(420, 360);
 }
 
+bool ChooserDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_list && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const QString text = key->text();
+        const bool letter = text.size() == 1 && text[0].isLetter() && text[0].unicode() < 128 &&
+                            !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+        if (letter || key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Return ||
+            key->key() == Qt::Key_Enter) {
+            keyPressEvent(key);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
 void ChooserDialog::fillList() {
-    const auto selected = m_list->selectedItems();
+    // The user's picks survive a new search or order: they are chosen again by name.
+    QSet<QString> selected;
+    for (const QListWidgetItem* item : m_list->selectedItems()) {
+        selected.insert(item->text());
+    }
     m_list->clear();
     const auto& marks = m_model.marks();
     for (std::size_t i = 0; i < m_model.list().size(); ++i) {
@@ -89,6 +110,7 @@ void ChooserDialog::fillList() {
         if (i < marks.size() && marks[i]) {
             item->setForeground(Qt::red);
         }
+        item->setSelected(selected.contains(item->text()));
     }
     m_search->setText(QString::fromStdString(m_model.searchText()));
 }

@@ -19,6 +19,8 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    // Letters, Backspace and Enter typed in the list search as they do anywhere in the window.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void accept() override;
     void reject() override;
 

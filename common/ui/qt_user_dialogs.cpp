@@ -5,8 +5,10 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProgressDialog>
 
 namespace common::ui {
 
@@ -94,6 +96,29 @@ std::optional<std::string> QtUserDialogs::chooseFile(const FileRequest& request)
     return dialog.selectedFiles().front().toStdString();
 }
 
+namespace {
+
+// The progress window of a run cannot be closed or escaped: the run decides when it ends.
+class KeepOpen final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Close) {
+            event->ignore();
+            return true;
+        }
+        if (event->type() == QEvent::KeyPress &&
+            static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
+
 QtProgress::~QtProgress() { close(); }
 
 void QtProgress::open(const std::string& caption) {
@@ -104,6 +129,9 @@ void QtProgress::open(const std::string& caption) {
     m_dialog->setRange(0, 100);
     m_dialog->setMinimumDuration(0);
     m_dialog->setWindowModality(Qt::ApplicationModal);
+    m_dialog->setAutoClose(false);
+    m_dialog->setAutoReset(false);
+    m_dialog->installEventFilter(new KeepOpen(m_dialog));
     m_dialog->show();
 }
 
@@ -124,7 +152,7 @@ void QtProgress::keepAlive() {
 
 void QtProgress::close() {
     if (m_dialog) {
-        m_dialog->close();
+        m_dialog->hide();
         m_dialog->deleteLater();
         m_dialog = nullptr;
     }

@@ -14,7 +14,9 @@
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    QApplication::setApplicationDisplayName(QStringLiteral("Ordinel排课软件 V2018.88 增强版"));
+    // The name message boxes carry; not a display name, which the window system would append to
+    // every window title.
+    QApplication::setApplicationName(QStringLiteral("Ordinel排课软件 V2018.88 增强版"));
     tabwright::shell::ui::SplashWindow splash;
     splash.show();
     splash.setProgress(QString(6, u'.'));

@@ -16,8 +16,9 @@ bool isRegularFile(const fs::path& path) {
 } // namespace
 
 std::optional<fs::path> operatingGuideFile(const fs::path& dataFolder) {
-    for (const char* name : {"help.chm", "index.html"}) {
-        const fs::path file = dataFolder / "help" / name;
+    // The guide beside the program first, then the pages of the help folder.
+    for (const fs::path& file : {dataFolder / "help.chm", dataFolder / "help" / "help.chm",
+                                 dataFolder / "help" / "index.html"}) {
         if (isRegularFile(file)) {
             return file;
         }

@@ -22,7 +22,10 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStatusBar>
+#include <QStyle>
 #include <QToolBar>
+
+#include <functional>
 
 namespace tabwright::shell::ui {
 
@@ -151,6 +154,13 @@ void MainWindow::setRunning(bool running) {
     for (QAction* a : m_timetableActions) {
         a->setEnabled(!running);
     }
+    // Nothing else may touch the document or the timetable while a run works on them, even if
+    // its progress window were out of the way.
+    menuBar()->setEnabled(!running);
+    for (QToolBar* bar : findChildren<QToolBar*>()) {
+        bar->setEnabled(!running);
+    }
+    m_gridWidget->setEnabled(!running);
 }
 
 bool MainWindow::runCommand(engine::CommandResult (SchedulingCommands::*handler)()) {
@@ -339,7 +349,12 @@ void MainWindow::buildMenus() {
     add(statistics, QStringLiteral("教师教学计划统计"), later);
     add(statistics, QStringLiteral("教师课时、教案统计"), later);
     QMenu* print = menuBar()->addMenu(QStringLiteral("打印课表"));
-    for (const char* caption : {"设置打印项目", "课表导出到Excel模板", "打印本次调课记录"}) {
+    for (const char* caption :
+         {"设置打印项目", "课表导出到Excel模板", "打印竖式全校总课表", "打印竖式若干班级课程表",
+          "打印竖式若干教师任课表", "打印若干场地使用情况表", "按科目打印竖式教师任课表",
+          "打印竖式学生课程表", "打印横式全校总课程表", "打印横式若干班级课程表",
+          "打印横式若干教师任课表", "打印横式若干场地使用详情", "按科目打印横式教师任课表",
+          "打印横式学生课程表", "打印本次调课记录"}) {
         add(print, QString::fromUtf8(caption), later);
     }
     QMenu* help = menuBar()->addMenu(QStringLiteral("使用说明"));
@@ -350,24 +365,38 @@ void MainWindow::buildMenus() {
             [this, name] { chooseSkin(name.toStdString(), dataFolder(), m_settingsFile); });
     }
     add(help, QStringLiteral("操作指南"), [this] { openOperatingGuide(this, dataFolder()); });
-    add(help, QStringLiteral("常见问题视频演示"), [this] {
-        VideoDemoDialog dialog(dataFolder(), this);
-        dialog.exec();
-    });
     add(help, QStringLiteral("关于Ordinel排课软件"), [this] {
         QMessageBox::about(this, QStringLiteral("关于排课软件"),
                            QStringLiteral("Ordinel排课软件 V2018.88 增强版"));
     });
 
+    // Six buttons, icons only; the first five carry their hints.
     QToolBar* tools = addToolBar(QStringLiteral("工具"));
-    tools->addAction(newAction);
-    tools->addAction(openAction);
-    tools->addAction(saveAction);
-    QAction* settings = tools->addAction(QStringLiteral("设置"));
-    connect(settings, &QAction::triggered, this, [this] { openSchedulingSettings(); });
-    QAction* run = tools->addAction(QStringLiteral("自动排课"));
-    connect(run, &QAction::triggered, this, [this] { runCommand(&SchedulingCommands::N22Click); });
-    m_timetableActions.push_back(run);
+    tools->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    auto button = [&](QStyle::StandardPixmap icon, const QString& hint, QAction* same,
+                      std::function<void()> work) {
+        QAction* a = tools->addAction(style()->standardIcon(icon), hint);
+        a->setToolTip(hint);
+        a->setObjectName(QStringLiteral("tool") + QString::number(tools->actions().size()));
+        if (same) {
+            connect(a, &QAction::triggered, same, &QAction::trigger);
+        } else {
+            connect(a, &QAction::triggered, this, std::move(work));
+        }
+        return a;
+    };
+    button(QStyle::SP_FileIcon, QStringLiteral("新建"), newAction, {});
+    button(QStyle::SP_DialogOpenButton, QStringLiteral("打开"), openAction, {});
+    button(QStyle::SP_DialogSaveButton, QStringLiteral("保存"), saveAction, {});
+    button(QStyle::SP_FileDialogDetailedView, QStringLiteral("设置"), nullptr,
+           [this] { openSchedulingSettings(); });
+    m_timetableActions.push_back(button(QStyle::SP_MediaPlay, QStringLiteral("自动排课"), nullptr,
+                                        [this] { runCommand(&SchedulingCommands::N22Click); }));
+    QAction* demos = button(QStyle::SP_DialogHelpButton, QString(), nullptr, [this] {
+        VideoDemoDialog dialog(dataFolder(), this);
+        dialog.exec();
+    });
+    demos->setToolTip(QString());
 }
 
 void MainWindow::openSchedulingSettings() {

@@ -316,15 +316,33 @@ TEST(MainWindow, ChooserFiltersByInitials) {
     common::ChoiceRequest request{"请选择", {"张三", "李四", "周胜", "王五"}, false, {}};
     common::ui::ChooserDialog dialog(model, request, nullptr);
     dialog.show();
-    QTest::keyClicks(&dialog, "zs");
     auto* list = dialog.findChild<QListWidget*>();
     ASSERT_NE(list, nullptr);
+    // Typed into the list, which has the focus, the letters search as well.
+    QTest::keyClicks(list, "zs");
     ASSERT_EQ(list->count(), 2);
     EXPECT_EQ(list->item(0)->text(), QStringLiteral("张三"));
     EXPECT_EQ(list->item(1)->text(), QStringLiteral("周胜"));
-    QTest::keyClick(&dialog, Qt::Key_Backspace);
+    QTest::keyClick(list, Qt::Key_Backspace);
     QTest::keyClick(&dialog, Qt::Key_Backspace);
     EXPECT_EQ(list->count(), 4);
+}
+
+TEST(MainWindow, ChooserKeepsThePicksOfSeveralWhileSearching) {
+    common::ChooserModel model;
+    common::ChoiceRequest request{"请选择", {"张三", "李四", "周胜", "王五"}, true, {}};
+    common::ui::ChooserDialog dialog(model, request, nullptr);
+    dialog.show();
+    auto* list = dialog.findChild<QListWidget*>();
+    ASSERT_NE(list, nullptr);
+    list->item(1)->setSelected(true); // 李四
+    QTest::keyClicks(list, "w");
+    QTest::keyClick(list, Qt::Key_Backspace);
+    QStringList picked;
+    for (const QListWidgetItem* item : list->selectedItems()) {
+        picked << item->text();
+    }
+    EXPECT_EQ(picked, QStringList{QStringLiteral("李四")});
 }
 
 int main(int argc, char** argv) {
