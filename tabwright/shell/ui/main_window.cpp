@@ -3,6 +3,7 @@
 #include "tabwright/engine/scheduler/commands.h"
 #include "tabwright/engine/ui/exchange_settings_dialog.h"
 #include "tabwright/engine/ui/scheduling_settings_dialog.h"
+#include "tabwright/shell/skins.h"
 #include "tabwright/shell/ui/grid_widget.h"
 #include "tabwright/shell/ui/help_windows.h"
 #include "tabwright/shell/ui/skin_loader.h"
@@ -205,6 +206,15 @@ void MainWindow::changePassword() {
     auto* ok = buttons->addButton(QStringLiteral("确    定"), QDialogButtonBox::AcceptRole);
     buttons->addButton(QStringLiteral("取    消"), QDialogButtonBox::RejectRole);
     form->addRow(buttons);
+    // Enter moves on to the next edit; in the last one it confirms.
+    for (QPushButton* b : buttons->findChildren<QPushButton*>()) {
+        b->setAutoDefault(false);
+        b->setDefault(false);
+    }
+    connect(old, &QLineEdit::returnPressed, fresh, [fresh] { fresh->setFocus(); });
+    connect(fresh, &QLineEdit::returnPressed, again, [again] { again->setFocus(); });
+    connect(again, &QLineEdit::returnPressed, ok, &QPushButton::click);
+    form->setSizeConstraint(QLayout::SetFixedSize);
     connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     connect(ok, &QPushButton::clicked, &dialog, [&] {
         const document::PasswordChange change = m_session->changePassword(
@@ -361,8 +371,16 @@ void MainWindow::buildMenus() {
     QMenu* skins = help->addMenu(QStringLiteral("界面选择"));
     for (const char* caption : {"缤纷世界", "蓝色恋人", "金属之光", "激情岁月", "成熟人生"}) {
         const QString name = QString::fromUtf8(caption);
-        add(skins, name,
-            [this, name] { chooseSkin(name.toStdString(), dataFolder(), m_settingsFile); });
+        add(skins, name, [this, name] {
+            const SkinChoice choice =
+                shell::chooseSkin(name.toStdString(), dataFolder(), m_settingsFile);
+            std::string error;
+            if (choice.skinFile && !applySkin(*choice.skinFile, &error)) {
+                QMessageBox::warning(this, windowTitle(), q(error));
+            } else if (!choice.settingsError.empty()) {
+                QMessageBox::warning(this, windowTitle(), q(choice.settingsError));
+            }
+        });
     }
     add(help, QStringLiteral("操作指南"), [this] { openOperatingGuide(this, dataFolder()); });
     add(help, QStringLiteral("关于Ordinel排课软件"), [this] {
