@@ -19,7 +19,7 @@ void ChooserModel::show(const ChoiceRequest& request) {
     m_groups = request.teachingGroups;
     m_multiple = request.multiple;
     // Callers listing teachers hand over the teaching groups.
-    m_teacherMode = !request.teachingGroups.empty();
+    m_teacherMode = request.teachers || !request.teachingGroups.empty();
     m_search.clear();
     m_marks.clear();
     m_result.clear();

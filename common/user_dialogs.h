@@ -27,6 +27,8 @@ struct ChoiceRequest {
     bool multiple = false;
     // For teacher lists: the teaching groups, which turn on the chooser's teaching-group order.
     std::vector<TeachingGroup> teachingGroups;
+    // A teacher list offers the teaching-group order even without groups (which then says so).
+    bool teachers = false;
 };
 
 struct TextRequest {

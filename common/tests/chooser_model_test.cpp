@@ -59,6 +59,9 @@ TEST(ChooserModel, KeywordAndTeachingGroupOrders) {
     ASSERT_TRUE(noGroups);
     EXPECT_EQ(noGroups->rfind("    您没有设置教研组", 0), 0u);
     EXPECT_EQ(chooser.order(), ChooserOrder::AsEntered);
+    // A teacher list offers the teaching-group order even when the school has no groups.
+    chooser.show({"教师", {"张三"}, true, {}, true});
+    EXPECT_TRUE(chooser.teacherMode());
 
     chooser.show({"教师",
                   {"张三", "李四", "王五"},

@@ -335,7 +335,7 @@ CommandResult SchedulingCommands::XZBFJSClick() {
     if (!initialiseOrTell(true) || !courseFeatureQuestion(result)) {
         return result;
     }
-    common::ChoiceRequest request{"请选择要排课的教师姓名", {}, true, {}};
+    common::ChoiceRequest request{"请选择要排课的教师姓名", {}, true, {}, true};
     for (const teacherinfm& t : m_engine.teachertable) {
         request.items.push_back(t.name);
     }
