@@ -167,12 +167,16 @@ CommandResult SchedulingCommands::classPartRun(const std::vector<int>& classes, 
     return finish(true);
 }
 
-CommandResult SchedulingCommands::N23Click() {
+CommandResult SchedulingCommands::chosenClassesRun(const std::string& title, int part) {
     if (!initialiseOrTell(true)) {
         return {};
     }
-    const std::vector<int> classes = chooseClasses("请选择要排课的班级名称");
-    return classes.empty() ? CommandResult{} : classPartRun(classes, All);
+    const std::vector<int> classes = chooseClasses(title);
+    return classes.empty() ? CommandResult{} : classPartRun(classes, part);
+}
+
+CommandResult SchedulingCommands::N23Click() {
+    return chosenClassesRun("请选择要排课的班级名称", All);
 }
 
 CommandResult SchedulingCommands::N60Click() {
@@ -180,11 +184,7 @@ CommandResult SchedulingCommands::N60Click() {
 }
 
 CommandResult SchedulingCommands::N61Click() {
-    if (!initialiseOrTell(true)) {
-        return {};
-    }
-    const std::vector<int> classes = chooseClasses("请选择要排设上下午课程的班级名称");
-    return classes.empty() ? CommandResult{} : classPartRun(classes, Regular);
+    return chosenClassesRun("请选择要排设上下午课程的班级名称", Regular);
 }
 
 CommandResult SchedulingCommands::N52Click() {
@@ -192,11 +192,7 @@ CommandResult SchedulingCommands::N52Click() {
 }
 
 CommandResult SchedulingCommands::N53Click() {
-    if (!initialiseOrTell(true)) {
-        return {};
-    }
-    const std::vector<int> classes = chooseClasses("请选择要排早自习课程的班级名称");
-    return classes.empty() ? CommandResult{} : classPartRun(classes, Early);
+    return chosenClassesRun("请选择要排早自习课程的班级名称", Early);
 }
 
 CommandResult SchedulingCommands::N54Click() {
@@ -204,11 +200,7 @@ CommandResult SchedulingCommands::N54Click() {
 }
 
 CommandResult SchedulingCommands::N55Click() {
-    if (!initialiseOrTell(true)) {
-        return {};
-    }
-    const std::vector<int> classes = chooseClasses("请选择要排晚自习课程的班级名称");
-    return classes.empty() ? CommandResult{} : classPartRun(classes, Evening);
+    return chosenClassesRun("请选择要排晚自习课程的班级名称", Evening);
 }
 
 CommandResult SchedulingCommands::teacherRun(bool mainFirst) {

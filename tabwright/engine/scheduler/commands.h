@@ -71,6 +71,8 @@ private:
     CommandResult teacherSubsetRun(const std::vector<int>& teachers);
     CommandResult classPartRun(const std::vector<int>& classes, int part);
     CommandResult clearClasses(const std::vector<int>& classes, int part);
+    // Asks for the classes and re-runs the part for them; nothing chosen runs nothing.
+    CommandResult chosenClassesRun(const std::string& title, int part);
     void clearTeacher(int teacher);
     // Empties the whole class (0), its regular (1), early (2) or evening (3) periods.
     void clearPart(int c, int part);
