@@ -749,7 +749,8 @@ private:
     }
 
     void writePlans(ConditionDocument& doc) const {
-        for (const SchoolClass& c : m_classes) {
+        for (std::size_t ci = 0; ci < m_classes.size(); ++ci) {
+            const SchoolClass& c = m_classes[ci];
             std::vector<FieldRecord> plan;
             for (const PlanLine& line : c.plan) {
                 PlanRecord record = PlanRecord::newRow(line.course);
@@ -762,6 +763,10 @@ private:
                 if (line.doubleLesson) {
                     record.set(PlanRecord::DoubleCount, "1次连课");
                     record.set(PlanRecord::DoubleLength, "2节连上");
+                    // Some classes want the pair spread over the day rather than back to back.
+                    if (line.mergedWith < 0 && ci % 3 != 0) {
+                        record.set(PlanRecord::DoubleKind, ci % 3 == 1 ? "连课分散" : "分在上下午");
+                    }
                 }
                 if (line.mergedWith >= 0) {
                     record.set(

@@ -73,10 +73,12 @@ bool Repair::chain(int c, int l, Position p, ChainFlags flags, cellstatus status
     if (!placed || !placed->mergedClasses.empty()) {
         return false;
     }
-    const Verdict verdict = m_rules.teacherCentredCheck(c, l, p);
-    if (verdict.allowed && !m_rules.keepsBlock(c, l, p)) {
-        return false; // a lesson of a block course beside no block of its day
+    // A lesson of a block course goes only beside its block of the day, whether the cell is
+    // free or has to be freed first.
+    if (!m_rules.keepsBlock(c, l, p)) {
+        return false;
     }
+    const Verdict verdict = m_rules.teacherCentredCheck(c, l, p);
     if (verdict.allowed) {
         return putLesson(m_engine, moves, c, l, p, status);
     }
@@ -426,7 +428,9 @@ void Repair::completeLines(int c, const std::vector<int>& order) {
     for (int l : order) {
         const classplaninfm& line =
             m_engine.classplantable[static_cast<std::size_t>(c)].lines[static_cast<std::size_t>(l)];
-        int remaining = static_cast<int>(std::nearbyint(missingOf(c, line)));
+        // Whole lessons only: a missing half period goes in beside its partner, never as a
+        // whole lesson (1.5 missing rounded to 2 would exceed the plan).
+        int remaining = static_cast<int>(std::floor(missingOf(c, line) + 1e-9));
         for (const Position& p : freeCells(l)) {
             if (remaining <= 0) {
                 break;

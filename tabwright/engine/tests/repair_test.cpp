@@ -576,3 +576,21 @@ TEST_F(RepairTest, EveningPassPutsBothClassesOnOneEveningInARow) {
 }
 
 } // namespace
+
+namespace {
+
+// A half-period line missing one and a half periods gets one whole lesson from completion; the
+// half goes in beside its partner, never as a second whole lesson.
+TEST_F(RepairTest, ClassCompletionNeverTurnsAHalfPeriodIntoAWholeLesson) {
+    school.classes = {"初一1班|正常|7 年级|"};
+    school.plans["初一1班"] = {lesson("美术", "张三", "1.5节", {{pf::partner, "音乐"}}),
+                               lesson("音乐", "李四", "0.5节", {{pf::partner, "美术"}})};
+    begin();
+    repair->classCompletion(cls("初一1班"));
+    const weekstructure& w = engine.week;
+    EXPECT_EQ(engine.countLessons(cls("初一1班"), "美术", 1, w.daycount, w.firstMorning(),
+                                  w.lastAfternoon()),
+              1.0);
+}
+
+} // namespace
