@@ -67,6 +67,16 @@ public:
                                             std::string_view newPassword,
                                             std::string_view repeated);
 
+    // After the week change rewrote the file: no file is current, the engine starts afresh.
+    void forgetCurrentFile() {
+        m_currentFile.reset();
+        m_engine.reset();
+    }
+    // The school type chosen in the week window (0-3), kept for the program run only; the Excel
+    // import of conditions reads it.
+    std::optional<int> schoolType() const { return m_schoolType; }
+    void setSchoolType(int type) { m_schoolType = type; }
+
     // The current file's earlier versions move up by one and the file becomes version 1 (used by
     // the week change before it rewrites the file).
     bool rotateEarlierVersions();
@@ -106,6 +116,7 @@ private:
     engine::Engine m_engine;
     std::optional<std::filesystem::path> m_currentFile;
     bool m_modified = false;
+    std::optional<int> m_schoolType;
     std::function<void()> m_refresh;
     std::function<std::tm()> m_clock;
     FileWriter m_writer;

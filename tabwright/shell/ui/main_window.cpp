@@ -1,5 +1,6 @@
 #include "tabwright/shell/ui/main_window.h"
 
+#include "tabwright/conditions/ui/week_dialog.h"
 #include "tabwright/engine/scheduler/commands.h"
 #include "tabwright/engine/ui/exchange_settings_dialog.h"
 #include "tabwright/engine/ui/scheduling_settings_dialog.h"
@@ -283,10 +284,20 @@ void MainWindow::buildMenus() {
     add(file, QStringLiteral("退　　出"), [this] { close(); });
 
     QMenu* conditions = menuBar()->addMenu(QStringLiteral("排课条件"));
-    for (const char* caption : {"第1步：周课时节数设置与修改", "走班制信息设置（高中N选3）",
-                                "从excel中导入第2、3、4步基本数据", "第2步：输入全校课程及特征",
-                                "第3步：输入班级、教师、场地、教研组特征",
-                                "第4步：输入班级教学计划", "关联课设置(选修课)"}) {
+    add(conditions, QStringLiteral("第1步：周课时节数设置与修改"), [this] {
+        conditions::ui::WeekDialog dialog(*m_session, this);
+        dialog.exec();
+        if (dialog.fileRewritten()) {
+            m_grid->clearSelection();
+            m_grid->refresh(); // no week any more: the empty 5 x 5 grid
+            m_gridWidget->showGrid();
+        }
+        updateCaption();
+    });
+    for (const char* caption :
+         {"走班制信息设置（高中N选3）", "从excel中导入第2、3、4步基本数据",
+          "第2步：输入全校课程及特征", "第3步：输入班级、教师、场地、教研组特征",
+          "第4步：输入班级教学计划", "关联课设置(选修课)"}) {
         add(conditions, QString::fromUtf8(caption), later);
     }
     QMenu* forbid = conditions->addMenu(QStringLiteral("指定相应位置不排"));
