@@ -1,5 +1,6 @@
 #include "tabwright/shell/ui/main_window.h"
 
+#include "tabwright/conditions/ui/course_dialog.h"
 #include "tabwright/conditions/ui/week_dialog.h"
 #include "tabwright/engine/scheduler/commands.h"
 #include "tabwright/engine/ui/exchange_settings_dialog.h"
@@ -294,10 +295,16 @@ void MainWindow::buildMenus() {
         }
         updateCaption();
     });
-    for (const char* caption :
-         {"走班制信息设置（高中N选3）", "从excel中导入第2、3、4步基本数据",
-          "第2步：输入全校课程及特征", "第3步：输入班级、教师、场地、教研组特征",
-          "第4步：输入班级教学计划", "关联课设置(选修课)"}) {
+    for (const char* caption : {"走班制信息设置（高中N选3）", "从excel中导入第2、3、4步基本数据"}) {
+        add(conditions, QString::fromUtf8(caption), later);
+    }
+    add(conditions, QStringLiteral("第2步：输入全校课程及特征"), [this] {
+        conditions::ui::CourseDialog dialog(*m_session, *m_dialogs, this);
+        dialog.exec();
+        updateCaption();
+    });
+    for (const char* caption : {"第3步：输入班级、教师、场地、教研组特征",
+                                "第4步：输入班级教学计划", "关联课设置(选修课)"}) {
         add(conditions, QString::fromUtf8(caption), later);
     }
     QMenu* forbid = conditions->addMenu(QStringLiteral("指定相应位置不排"));

@@ -1,0 +1,58 @@
+#pragma once
+
+// The window "全校课程名称输入及特征设置": a grid with one row per course, where the name is typed
+// and every other feature is chosen from the column's menu, and a tree of ready-made names to
+// insert. The rows live in a CourseTable; the grid only shows them.
+
+#include "common/user_dialogs.h"
+#include "tabwright/conditions/course_table.h"
+#include "tabwright/shell/session.h"
+
+#include <QDialog>
+
+class QCloseEvent;
+class QTableWidget;
+class QTreeWidget;
+
+namespace tabwright::conditions::ui {
+
+class CourseDialog final : public QDialog {
+public:
+    CourseDialog(shell::Session& session, common::UserDialogs& dialogs, QWidget* parent);
+
+    QTableWidget* grid() const { return m_grid; }
+    QTreeWidget* tree() const { return m_tree; }
+    const CourseTable& table() const { return m_table; }
+
+    // The menu item at index of the column's menu, chosen for the row (the popup's action).
+    void chooseMenuItem(int row, int column, int index);
+    // The tree's context menu item: the selected nodes in tree order.
+    void insertSelectedCourses();
+    // "保    存": closes when the rows were saved.
+    void save();
+    void preview();
+    void reject() override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void refill();
+    void showRow(int row);
+    void moveAfterEnter(int row);
+    void cellClicked(int row, int column);
+    void gridMenu(const QPoint& at);
+    void treeMenu(const QPoint& at);
+    void editName(int row);
+
+    shell::Session& m_session;
+    common::UserDialogs& m_dialogs;
+    CourseTable m_table;
+    QTableWidget* m_grid = nullptr;
+    QTreeWidget* m_tree = nullptr;
+    bool m_filling = false;
+    bool m_closing = false;
+};
+
+} // namespace tabwright::conditions::ui

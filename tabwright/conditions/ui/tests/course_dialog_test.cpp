@@ -1,0 +1,121 @@
+#include "tabwright/conditions/ui/course_dialog.h"
+
+#include "common/progress.h"
+#include "common/testing/scripted_dialogs.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using tabwright::conditions::ui::CourseDialog;
+using Lines = std::vector<std::string>;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Fixture {
+    common::testing::ScriptedDialogs dialogs;
+    common::SilentProgress progress;
+    tabwright::shell::Session session{dialogs, progress,
+                                      fs::temp_directory_path() / "tw_course_dialog" / "path.ini"};
+
+    explicit Fixture(const Lines& courses = {}) {
+        if (!courses.empty()) {
+            session.document().appendLine("course_begin");
+            session.document().appendLines(courses);
+            session.document().appendLine("course_end");
+        }
+    }
+};
+
+QString text(const CourseDialog& dialog, int row, int column) {
+    return dialog.grid()->item(row, column)->text();
+}
+
+} // namespace
+
+TEST(CourseDialog, ShowsTheRowsAndLetsOnlyTheNameBeTyped) {
+    Fixture f({"语文|上午多|尽量早些|是|不是|优先安排|进度一致|数学,|", "数学|"});
+    CourseDialog dialog(f.session, f.dialogs, nullptr);
+    ASSERT_EQ(dialog.grid()->rowCount(), 2);
+    EXPECT_EQ(dialog.grid()->horizontalHeaderItem(7)->text(), QStringLiteral("互斥课程"));
+    EXPECT_EQ(text(dialog, 0, 7), QStringLiteral("数学,"));
+    EXPECT_TRUE(dialog.grid()->item(0, 0)->flags() & Qt::ItemIsEditable);
+    EXPECT_FALSE(dialog.grid()->item(0, 1)->flags() & Qt::ItemIsEditable);
+    EXPECT_EQ(dialog.tree()->topLevelItemCount(), 4);
+
+    // "该列值均取反" of the main-subject column, third item of its menu.
+    dialog.chooseMenuItem(1, 3, 2);
+    EXPECT_EQ(text(dialog, 0, 3), QStringLiteral("不是"));
+    EXPECT_EQ(text(dialog, 1, 3), QStringLiteral("是"));
+}
+
+TEST(CourseDialog, SavesTypedAndInsertedNames) {
+    Fixture f;
+    CourseDialog dialog(f.session, f.dialogs, nullptr);
+    ASSERT_EQ(dialog.grid()->rowCount(), 1);
+    dialog.grid()->item(0, 0)->setText(QStringLiteral("体育"));
+    for (QTreeWidgetItemIterator it(dialog.tree()); *it; ++it) {
+        const QString name = (*it)->text(0);
+        (*it)->setSelected(name == QStringLiteral("中专课程") ||
+                           name == QStringLiteral("卫生学校"));
+    }
+    dialog.insertSelectedCourses();
+    ASSERT_EQ(dialog.grid()->rowCount(), 2);
+    EXPECT_EQ(text(dialog, 1, 0), QStringLiteral("卫生学校"));
+
+    dialog.save();
+    EXPECT_TRUE(f.session.modified());
+    EXPECT_EQ(f.session.document().lines(),
+              (Lines{"course_begin", "体育|自动|自动|是|不是|正常|无所谓||",
+                     "卫生学校|自动|自动|是|不是|正常|无所谓||", "course_end"}));
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+}
+
+TEST(CourseDialog, EnterOnTheLastRowAppendsARow) {
+    Fixture f({"语文|"});
+    CourseDialog dialog(f.session, f.dialogs, nullptr);
+    dialog.show();
+    dialog.grid()->setFocus();
+    dialog.grid()->setCurrentCell(0, 0);
+    dialog.grid()->editItem(dialog.grid()->item(0, 0));
+    auto* editor = dialog.grid()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("C y|u:"));
+    EXPECT_EQ(editor->text(), QStringLiteral("Cyu")); // the refused keys never arrive
+    editor->setText(QStringLiteral("数学"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents(); // the editor commits and closes queued
+    ASSERT_EQ(dialog.grid()->rowCount(), 2);
+    EXPECT_EQ(text(dialog, 0, 0), QStringLiteral("数学"));
+    EXPECT_EQ(dialog.grid()->currentRow(), 1);
+    EXPECT_EQ(text(dialog, 1, 1), QStringLiteral("自动"));
+
+    // Enter outside the editor moves on the same way.
+    QTest::keyClick(dialog.grid(), Qt::Key_Return);
+    EXPECT_EQ(dialog.grid()->rowCount(), 3);
+    EXPECT_EQ(dialog.grid()->currentRow(), 2);
+}
+
+TEST(CourseDialog, AsksBeforeClosingWithChangesAndPreviewIsNotReady) {
+    Fixture f({"语文|"});
+    CourseDialog dialog(f.session, f.dialogs, nullptr);
+    dialog.findChild<QPushButton*>(QStringLiteral("preview"))->click();
+    dialog.grid()->item(0, 0)->setText(QStringLiteral("数学"));
+    f.dialogs.queueAnswer(common::Answer::Cancel);
+    dialog.findChild<QPushButton*>(QStringLiteral("cancel"))->click();
+    EXPECT_EQ(f.dialogs.shownTexts(),
+              (Lines{"此功能将在后续版本中提供。", "是否保存对课程特征所作的修改特征?"}));
+    EXPECT_EQ(f.session.document().lines(), (Lines{"course_begin", "语文|", "course_end"}));
+    EXPECT_FALSE(f.session.modified());
+    EXPECT_TRUE(f.dialogs.allAnswersUsed());
+}
