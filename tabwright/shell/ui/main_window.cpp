@@ -1,6 +1,7 @@
 #include "tabwright/shell/ui/main_window.h"
 
 #include "tabwright/conditions/ui/course_dialog.h"
+#include "tabwright/conditions/ui/entity_dialog.h"
 #include "tabwright/conditions/ui/week_dialog.h"
 #include "tabwright/engine/scheduler/commands.h"
 #include "tabwright/engine/ui/exchange_settings_dialog.h"
@@ -303,8 +304,12 @@ void MainWindow::buildMenus() {
         dialog.exec();
         updateCaption();
     });
-    for (const char* caption : {"第3步：输入班级、教师、场地、教研组特征",
-                                "第4步：输入班级教学计划", "关联课设置(选修课)"}) {
+    add(conditions, QStringLiteral("第3步：输入班级、教师、场地、教研组特征"), [this] {
+        conditions::ui::EntityDialog dialog(*m_session, *m_dialogs, this);
+        dialog.exec();
+        updateCaption();
+    });
+    for (const char* caption : {"第4步：输入班级教学计划", "关联课设置(选修课)"}) {
         add(conditions, QString::fromUtf8(caption), later);
     }
     QMenu* forbid = conditions->addMenu(QStringLiteral("指定相应位置不排"));

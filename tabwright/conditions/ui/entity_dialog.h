@@ -1,0 +1,88 @@
+#pragma once
+
+// The window "班级教师场地特征输入": three grids (classes, teachers, venues) where the name is
+// typed and every other feature is chosen from the column's menu, saved together, and the
+// teaching-group tab, whose commands change the document at once. The rows live in EntityTables
+// and the groups in TeachingGroups; the widgets only show them.
+
+#include "common/user_dialogs.h"
+#include "tabwright/conditions/entity_tables.h"
+#include "tabwright/shell/session.h"
+
+#include <QDialog>
+
+#include <array>
+
+class QCheckBox;
+class QCloseEvent;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QTabWidget;
+class QTableWidget;
+
+namespace tabwright::conditions::ui {
+
+class EntityDialog final : public QDialog {
+public:
+    EntityDialog(shell::Session& session, common::UserDialogs& dialogs, QWidget* parent);
+
+    QTabWidget* tabs() const { return m_tabs; }
+    QTableWidget* grid(EntityKind kind) const { return m_grids[index(kind)]; }
+    const EntityTables& tables() const { return m_tables; }
+    QLineEdit* groupNameEdit() const { return m_groupName; }
+    QListWidget* groupList() const { return m_groupList; }
+    QListWidget* memberList() const { return m_memberList; }
+    QLabel* memberTitle() const { return m_memberTitle; }
+    QCheckBox* freezeBox() const { return m_freeze; }
+
+    // The menu item at index of the column's menu, chosen for the row (the popup's action).
+    void chooseMenuItem(EntityKind kind, int row, int column, int index);
+    // "保    存": closes when the grids were saved.
+    void save();
+    void print();
+    void reject() override;
+
+    // The teaching-group commands; the current group is the one selected in the group list.
+    void enterGroup();
+    void showMembers();
+    void chooseMembers();
+    void importMembers();
+    void deleteGroup();
+    void deleteAllGroups();
+    void generateGroups(bool perGrade);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    static std::size_t index(EntityKind kind) { return static_cast<std::size_t>(kind); }
+    QWidget* makeGridPage(EntityKind kind, const QString& note);
+    QWidget* makeGroupPage();
+    void refill(EntityKind kind);
+    void refillGroups(const QString& current);
+    void moveAfterEnter(EntityKind kind, int row);
+    void cellClicked(EntityKind kind, int row, int column);
+    void gridMenu(EntityKind kind, const QPoint& at);
+    void editName(EntityKind kind, int row);
+    void setFrozen(bool frozen);
+    QString currentGroup() const;
+    void documentChanged();
+
+    shell::Session& m_session;
+    common::UserDialogs& m_dialogs;
+    EntityTables m_tables;
+    TeachingGroups m_groups;
+    QTabWidget* m_tabs = nullptr;
+    std::array<QTableWidget*, 3> m_grids{};
+    QCheckBox* m_freeze = nullptr;
+    QLineEdit* m_groupName = nullptr;
+    QListWidget* m_groupList = nullptr;
+    QListWidget* m_memberList = nullptr;
+    QLabel* m_memberTitle = nullptr;
+    bool m_filling = false;
+    bool m_closing = false;
+};
+
+} // namespace tabwright::conditions::ui

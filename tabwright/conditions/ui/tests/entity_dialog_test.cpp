@@ -1,0 +1,208 @@
+#include "tabwright/conditions/ui/entity_dialog.h"
+
+#include "common/progress.h"
+#include "common/testing/scripted_dialogs.h"
+#include "tabwright/document/markers.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using tabwright::conditions::EntityKind;
+using tabwright::conditions::ui::EntityDialog;
+using Lines = std::vector<std::string>;
+namespace fs = std::filesystem;
+namespace document = tabwright::document;
+
+namespace {
+
+// A session holding a copy of the demo timetable.
+struct DemoFixture {
+    common::testing::ScriptedDialogs dialogs;
+    common::SilentProgress progress;
+    tabwright::shell::Session session{dialogs, progress,
+                                      fs::temp_directory_path() / "tw_entity_dialog" / "path.ini"};
+
+    DemoFixture() {
+        const fs::path folder = fs::temp_directory_path() / "tw_entity_dialog_file";
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        const fs::path file = folder / "demo.tz";
+        fs::copy_file(fs::path(TW_EXAMPLES_DIR) / "demo.tz", file);
+        if (session.openFile(file) != tabwright::shell::OpenOutcome::Opened) {
+            throw std::runtime_error("the demo did not open");
+        }
+    }
+};
+
+QString text(const EntityDialog& dialog, EntityKind kind, int row, int column) {
+    return dialog.grid(kind)->item(row, column)->text();
+}
+
+int menuIndex(EntityKind kind, int column, std::string_view caption) {
+    const auto& items = tabwright::conditions::entityColumnMenu(kind, column);
+    for (std::size_t k = 0; k < items.size(); ++k) {
+        if (items[k].caption == caption) {
+            return static_cast<int>(k);
+        }
+    }
+    return -1;
+}
+
+QPushButton* button(const EntityDialog& dialog, const char* name) {
+    return dialog.findChild<QPushButton*>(QString::fromLatin1(name));
+}
+
+const document::Marker& groupSection() {
+    static const document::Marker marker =
+        document::singletonSection(document::section::teachingGroup);
+    return marker;
+}
+
+} // namespace
+
+TEST(EntityDialog, ShowsTheDemoAndAppliesColumnMenus) {
+    DemoFixture f;
+    EntityDialog dialog(f.session, f.dialogs, nullptr);
+    ASSERT_EQ(dialog.tabs()->count(), 4);
+    EXPECT_EQ(dialog.tabs()->tabText(1), QStringLiteral("教师特征输入"));
+    EXPECT_EQ(dialog.tabs()->tabText(3), QStringLiteral("教研组设置"));
+
+    EXPECT_EQ(dialog.grid(EntityKind::Classes)->rowCount(), 12);
+    EXPECT_EQ(text(dialog, EntityKind::Classes, 0, 0), QStringLiteral("初一(1)班"));
+    EXPECT_EQ(text(dialog, EntityKind::Classes, 0, 2), QStringLiteral("7 年级"));
+    ASSERT_EQ(dialog.grid(EntityKind::Teachers)->rowCount(), 33);
+    EXPECT_EQ(dialog.grid(EntityKind::Teachers)->columnCount(), 17);
+    EXPECT_EQ(text(dialog, EntityKind::Teachers, 32, 0), QStringLiteral("余晨"));
+    EXPECT_EQ(text(dialog, EntityKind::Teachers, 0, 15), QStringLiteral("同天上午"));
+    ASSERT_EQ(dialog.grid(EntityKind::Venues)->rowCount(), 2);
+    EXPECT_EQ(text(dialog, EntityKind::Venues, 0, 2), QStringLiteral("3个班"));
+    EXPECT_TRUE(dialog.grid(EntityKind::Venues)->item(0, 0)->flags() & Qt::ItemIsEditable);
+    EXPECT_FALSE(dialog.grid(EntityKind::Venues)->item(0, 2)->flags() & Qt::ItemIsEditable);
+    EXPECT_EQ(dialog.groupList()->count(), 3);
+
+    dialog.chooseMenuItem(EntityKind::Venues, 0, 2,
+                          menuIndex(EntityKind::Venues, 2, "无班级数量限制"));
+    EXPECT_EQ(text(dialog, EntityKind::Venues, 0, 2), QStringLiteral("无限制"));
+    dialog.chooseMenuItem(EntityKind::Teachers, 1, 6,
+                          menuIndex(EntityKind::Teachers, 6, "将该列值取反"));
+    EXPECT_EQ(text(dialog, EntityKind::Teachers, 0, 6), QStringLiteral("优先安排"));
+    EXPECT_EQ(text(dialog, EntityKind::Teachers, 32, 6), QStringLiteral("优先安排"));
+
+    // The exclusive choice goes on to a window that is not there yet; print likewise.
+    dialog.chooseMenuItem(EntityKind::Teachers, 0, 7,
+                          menuIndex(EntityKind::Teachers, 7, "选择互斥教师"));
+    button(dialog, "print")->click();
+    EXPECT_EQ(f.dialogs.shownTexts(),
+              (Lines{"此功能将在后续版本中提供。", "此功能将在后续版本中提供。"}));
+
+    dialog.save();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(
+        f.session.document().sectionLines(document::singletonSection(document::section::venue)),
+        (Lines{"操场|正常|无限制|", "机房|正常|1个班|"}));
+    EXPECT_EQ(
+        f.session.document()
+            .sectionLines(document::singletonSection(document::section::teacher))
+            .front(),
+        "王丽娟|较均匀|较连续|3节|自动|自动|优先安排||无所谓|无所谓|无所谓|无所谓|无所谓|自动|"
+        "自动|同天上午|自动|");
+}
+
+TEST(EntityDialog, NameEditorsRefuseTheKeysOfTheirGrid) {
+    const struct {
+        EntityKind kind;
+        QString typed;
+        QString kept;
+    } cases[] = {
+        {EntityKind::Classes, QStringLiteral("A| B,C\\"), QStringLiteral("ABC\\")},
+        {EntityKind::Teachers, QStringLiteral("A| B,C\\"), QStringLiteral("ABC")},
+        {EntityKind::Venues, QStringLiteral("A| B\\"), QStringLiteral("AB\\")},
+    };
+    for (const auto& c : cases) {
+        DemoFixture f;
+        EntityDialog dialog(f.session, f.dialogs, nullptr);
+        dialog.show();
+        dialog.tabs()->setCurrentIndex(static_cast<int>(c.kind));
+        QTableWidget* grid = dialog.grid(c.kind);
+        grid->setFocus();
+        grid->setCurrentCell(0, 0);
+        grid->editItem(grid->item(0, 0));
+        auto* editor = grid->findChild<QLineEdit*>();
+        ASSERT_NE(editor, nullptr);
+        editor->selectAll();
+        QTest::keyClicks(editor, c.typed);
+        EXPECT_EQ(editor->text(), c.kept) << c.typed.toStdString();
+    }
+}
+
+TEST(EntityDialog, ARepeatedTeacherNameRefusesTheSaveAndLeavesTheDocument) {
+    DemoFixture f;
+    const Lines before = f.session.document().lines();
+    EntityDialog dialog(f.session, f.dialogs, nullptr);
+    dialog.show();
+    dialog.grid(EntityKind::Teachers)->item(1, 0)->setText(QStringLiteral("王丽娟"));
+    dialog.grid(EntityKind::Classes)->item(0, 2)->setText(QStringLiteral("not a name cell"));
+    button(dialog, "save")->click();
+    EXPECT_EQ(f.dialogs.shownTexts(),
+              (Lines{"    教师特征输入选项卡中，教师姓名:“王丽娟”出现重复记\n录，将影响排课。"
+                     "请删除重复的部分!"}));
+    EXPECT_EQ(f.session.document().lines(), before);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(dialog.tables().grid(EntityKind::Teachers).cell(1, 0), "王丽娟");
+    EXPECT_EQ(dialog.tables().grid(EntityKind::Classes).cell(0, 2), "7 年级");
+
+    // Closing asks; Cancel stays, No closes without writing.
+    f.dialogs.queueAnswer(common::Answer::Cancel);
+    button(dialog, "cancel")->click();
+    EXPECT_TRUE(dialog.isVisible());
+    f.dialogs.queueAnswer(common::Answer::No);
+    dialog.close();
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(f.dialogs.shownTexts().back(), "是否保存对班级、教师、场地特征所作的修改?");
+    EXPECT_EQ(f.session.document().lines(), before);
+    EXPECT_TRUE(f.dialogs.allAnswersUsed());
+}
+
+TEST(EntityDialog, AGroupEnteredInTheTabReachesTheDocumentWithItsMembers) {
+    DemoFixture f;
+    f.session.setModified(false);
+    EntityDialog dialog(f.session, f.dialogs, nullptr);
+    dialog.groupNameEdit()->setText(QStringLiteral("物理组"));
+    button(dialog, "enterGroup")->click();
+    ASSERT_EQ(dialog.groupList()->count(), 4);
+    EXPECT_EQ(dialog.groupList()->currentItem()->text(), QStringLiteral("物理组"));
+    EXPECT_EQ(dialog.memberTitle()->text(), QStringLiteral("物理组 成员名单："));
+    // Without members the document does not know the group yet.
+    EXPECT_EQ(f.session.document().sectionLines(groupSection()).size(), 3U);
+    EXPECT_FALSE(f.session.modified());
+
+    f.dialogs.queueChoice({"陈静", "余晨"});
+    button(dialog, "chooseMembers")->click();
+    EXPECT_EQ(f.session.document().sectionLines(groupSection()).back(), "物理组|陈静,余晨,|");
+    ASSERT_EQ(dialog.memberList()->count(), 2);
+    EXPECT_EQ(dialog.memberList()->item(1)->text(), QStringLiteral("余晨"));
+    EXPECT_TRUE(f.session.modified());
+
+    // Choosing again adds only the names not yet there.
+    f.dialogs.queueChoice({"余晨", "刘海峰"});
+    button(dialog, "chooseMembers")->click();
+    EXPECT_EQ(f.session.document().sectionLines(groupSection()).back(),
+              "物理组|陈静,余晨,刘海峰,|");
+
+    dialog.groupList()->setCurrentRow(0);
+    EXPECT_EQ(dialog.memberList()->count(), 6); // 语文组
+    button(dialog, "deleteGroup")->click();
+    EXPECT_EQ(dialog.groupList()->count(), 3);
+    EXPECT_EQ(dialog.memberList()->count(), 0);
+    EXPECT_EQ(f.session.document().sectionLines(groupSection()).front().rfind("数学组|", 0), 0U);
+    EXPECT_TRUE(f.dialogs.allAnswersUsed());
+}
