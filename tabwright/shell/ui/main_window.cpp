@@ -2,6 +2,7 @@
 
 #include "tabwright/conditions/ui/course_dialog.h"
 #include "tabwright/conditions/ui/entity_dialog.h"
+#include "tabwright/conditions/ui/plan_dialog.h"
 #include "tabwright/conditions/ui/week_dialog.h"
 #include "tabwright/engine/scheduler/commands.h"
 #include "tabwright/engine/ui/exchange_settings_dialog.h"
@@ -309,7 +310,14 @@ void MainWindow::buildMenus() {
         dialog.exec();
         updateCaption();
     });
-    for (const char* caption : {"第4步：输入班级教学计划", "关联课设置(选修课)"}) {
+    add(conditions, QStringLiteral("第4步：输入班级教学计划"), [this] {
+        if (const auto chosen = conditions::ui::PlanDialog::chooseClass(*m_session, *m_dialogs)) {
+            conditions::ui::PlanDialog dialog(*m_session, *m_dialogs, *chosen, this);
+            dialog.exec();
+            updateCaption();
+        }
+    });
+    for (const char* caption : {"关联课设置(选修课)"}) {
         add(conditions, QString::fromUtf8(caption), later);
     }
     QMenu* forbid = conditions->addMenu(QStringLiteral("指定相应位置不排"));

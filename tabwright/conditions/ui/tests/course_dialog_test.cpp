@@ -24,8 +24,12 @@ namespace {
 struct Fixture {
     common::testing::ScriptedDialogs dialogs;
     common::SilentProgress progress;
-    tabwright::shell::Session session{dialogs, progress,
-                                      fs::temp_directory_path() / "tw_course_dialog" / "path.ini"};
+    tabwright::shell::Session session{
+        dialogs, progress,
+        fs::temp_directory_path() /
+            ("tw_course_dialog_" +
+             std::string(::testing::UnitTest::GetInstance()->current_test_info()->name())) /
+            "path.ini"};
 
     explicit Fixture(const Lines& courses = {}) {
         if (!courses.empty()) {

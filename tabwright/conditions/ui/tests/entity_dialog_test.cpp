@@ -28,11 +28,18 @@ namespace {
 struct DemoFixture {
     common::testing::ScriptedDialogs dialogs;
     common::SilentProgress progress;
-    tabwright::shell::Session session{dialogs, progress,
-                                      fs::temp_directory_path() / "tw_entity_dialog" / "path.ini"};
+    tabwright::shell::Session session{
+        dialogs, progress,
+        fs::temp_directory_path() /
+            ("tw_entity_dialog_" +
+             std::string(::testing::UnitTest::GetInstance()->current_test_info()->name())) /
+            "path.ini"};
 
     DemoFixture() {
-        const fs::path folder = fs::temp_directory_path() / "tw_entity_dialog_file";
+        const fs::path folder =
+            fs::temp_directory_path() /
+            ("tw_entity_dialog_file_" +
+             std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(folder);
         fs::create_directories(folder);
         const fs::path file = folder / "demo.tz";

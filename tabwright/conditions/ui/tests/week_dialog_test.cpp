@@ -42,8 +42,12 @@ private:
 struct Fixture {
     common::testing::ScriptedDialogs dialogs;
     common::SilentProgress progress;
-    tabwright::shell::Session session{dialogs, progress,
-                                      fs::temp_directory_path() / "tw_week_dialog" / "path.ini"};
+    tabwright::shell::Session session{
+        dialogs, progress,
+        fs::temp_directory_path() /
+            ("tw_week_dialog_" +
+             std::string(::testing::UnitTest::GetInstance()->current_test_info()->name())) /
+            "path.ini"};
 };
 
 } // namespace
@@ -69,7 +73,10 @@ TEST(WeekDialog, AskForTheSchoolTypeThenStoresANewWeek) {
 }
 
 TEST(WeekDialog, AChangedWeekRewritesTheFileAndAsksToReopenIt) {
-    const fs::path folder = fs::temp_directory_path() / "tw_week_dialog_file";
+    const fs::path folder =
+        fs::temp_directory_path() /
+        ("tw_week_dialog_file_" +
+         std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(folder);
     fs::create_directories(folder);
     const fs::path file = folder / "demo.tz";

@@ -28,7 +28,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path settingsFile() { return fs::temp_directory_path() / "tw_window_test" / "path.ini"; }
+// One settings file per test: ctest runs the tests side by side.
+fs::path settingsFile() {
+    return fs::temp_directory_path() /
+           ("tw_window_test_" +
+            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name())) /
+           "path.ini";
+}
 
 // Clicks a button of the next modal message box when it appears.
 void answerNextBox(QMessageBox::StandardButton button) {

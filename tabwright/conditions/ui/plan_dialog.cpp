@@ -1,0 +1,406 @@
+#include "tabwright/conditions/ui/plan_dialog.h"
+
+#include "tabwright/document/markers.h"
+#include "tabwright/document/sections/field_record.h"
+
+#include <QBoxLayout>
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+
+#include <algorithm>
+
+namespace tabwright::conditions::ui {
+
+namespace {
+
+QString q(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// The first field of every line of a singleton section: the names of its entities.
+std::vector<std::string> namesOf(const document::ConditionDocument& document,
+                                 std::string_view section) {
+    std::vector<std::string> names;
+    for (const std::string& line : document.sectionLines(document::singletonSection(section))) {
+        names.push_back(document::FieldRecord::parse(line).text(1));
+    }
+    return names;
+}
+
+QPushButton* button(const QString& caption, const QString& name, QWidget* parent) {
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(name);
+    b->setAutoDefault(false);
+    return b;
+}
+
+} // namespace
+
+std::optional<std::string> PlanDialog::chooseClass(shell::Session& session,
+                                                   common::UserDialogs& dialogs) {
+    common::ChoiceRequest request;
+    request.title = "请选择即将进行教学计划录入的班级";
+    request.items = namesOf(session.document(), document::section::className);
+    const std::vector<std::string> chosen = dialogs.choose(request);
+    if (chosen.empty()) {
+        return std::nullopt;
+    }
+    return chosen.front();
+}
+
+PlanDialog::PlanDialog(shell::Session& session, common::UserDialogs& dialogs, std::string className,
+                       QWidget* parent)
+    : QDialog(parent), m_session(session), m_dialogs(dialogs) {
+    setWindowState(windowState() | Qt::WindowMaximized);
+    resize(1100, 600);
+
+    m_grid = new QTableWidget(0, kPlanColumns, this);
+    m_grid->setObjectName(QStringLiteral("grid"));
+    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_grid->installEventFilter(this);
+    connect(m_grid, &QTableWidget::cellClicked, this,
+            [this](int row, int column) { cellClicked(row, column); });
+    connect(m_grid, &QTableWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { gridMenu(at); });
+
+    m_totals = new QLabel(this);
+    m_totals->setObjectName(QStringLiteral("totals"));
+
+    auto* previous = button(QStringLiteral("上一班级"), QStringLiteral("previous"), this);
+    auto* next = button(QStringLiteral("下一班级"), QStringLiteral("next"), this);
+    auto* other = button(QStringLiteral("另一班级"), QStringLiteral("other"), this);
+    auto* ok = button(QStringLiteral("确定"), QStringLiteral("ok"), this);
+    auto* cancel = button(QStringLiteral("取消"), QStringLiteral("cancel"), this);
+    auto* print = button(QStringLiteral("打 印"), QStringLiteral("print"), this);
+    auto* video = button(QStringLiteral("视频演示"), QStringLiteral("video"), this);
+    auto* copy =
+        button(QStringLiteral("将该班教学计划复制到其它班级"), QStringLiteral("copy"), this);
+    auto* help =
+        button(QStringLiteral("＜复制教学计划选项＞　提　示"), QStringLiteral("copyHelp"), this);
+    m_overwrite = new QRadioButton(QStringLiteral("以覆盖的方式复制"), this);
+    m_modify = new QRadioButton(QStringLiteral("以修改的方式复制"), this);
+    m_overwrite->setObjectName(QStringLiteral("overwrite"));
+    m_modify->setObjectName(QStringLiteral("modify"));
+    auto* modes = new QButtonGroup(this);
+    modes->addButton(m_overwrite);
+    modes->addButton(m_modify);
+
+    connect(previous, &QPushButton::clicked, this, [this] { moveBy(-1); });
+    connect(next, &QPushButton::clicked, this, [this] { moveBy(1); });
+    connect(other, &QPushButton::clicked, this, [this] { moveToChosen(); });
+    connect(ok, &QPushButton::clicked, this, [this] { save(); });
+    connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
+    // The report editor and the demonstration video come later.
+    connect(print, &QPushButton::clicked, this, [this] { notReady(); });
+    connect(video, &QPushButton::clicked, this, [this] { notReady(); });
+    connect(copy, &QPushButton::clicked, this, [this] { copyToClasses(); });
+    connect(help, &QPushButton::clicked, this, [this] {
+        m_dialogs.message(common::MessageKind::Information, std::string(planCopyHelpText()));
+    });
+
+    auto* copyRow = new QHBoxLayout;
+    copyRow->addWidget(copy);
+    copyRow->addWidget(m_overwrite);
+    copyRow->addWidget(m_modify);
+    copyRow->addWidget(help);
+    copyRow->addStretch();
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(previous);
+    buttons->addWidget(next);
+    buttons->addWidget(other);
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    buttons->addWidget(print);
+    buttons->addWidget(video);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_grid, 1);
+    layout->addWidget(m_totals);
+    layout->addLayout(copyRow);
+    layout->addLayout(buttons);
+
+    showClass(std::move(className));
+}
+
+void PlanDialog::showClass(std::string className) {
+    m_table.load(m_session.document(), std::move(className));
+    setWindowTitle(q(m_table.title()));
+    refill();
+}
+
+void PlanDialog::refill() {
+    m_grid->clear();
+    QStringList titles;
+    for (std::string_view title : planColumnTitles()) {
+        titles << q(title);
+    }
+    m_grid->setHorizontalHeaderLabels(titles);
+    m_grid->setRowCount(m_table.rowCount());
+    for (int r = 0; r < m_table.rowCount(); ++r) {
+        for (int c = 0; c < kPlanColumns; ++c) {
+            m_grid->setItem(r, c, new QTableWidgetItem(q(m_table.cell(r, c))));
+        }
+    }
+    m_totals->setText(q(m_table.totalsText()));
+}
+
+void PlanDialog::notReady() {
+    m_dialogs.message(common::MessageKind::Information, "此功能将在后续版本中提供。");
+}
+
+void PlanDialog::cellClicked(int row, int column) {
+    if (row < 0 || row >= m_table.rowCount()) {
+        return;
+    }
+    m_table.markClicked();
+    if (column == PlanCourse) {
+        chooseCourse(row);
+        return;
+    }
+    if (column == PlanTeacher) {
+        chooseTeacher(row);
+        return;
+    }
+    if (column == PlanTeacherGroup) {
+        chooseTeacherGroup(row);
+        return;
+    }
+    const auto& items = planColumnMenu(column);
+    if (items.empty()) {
+        return;
+    }
+    QMenu menu(this);
+    for (std::size_t k = 0; k < items.size(); ++k) {
+        QAction* action = menu.addAction(q(items[k].caption));
+        connect(action, &QAction::triggered, this,
+                [this, row, column, k] { chooseMenuItem(row, column, static_cast<int>(k)); });
+    }
+    const QRect cell = m_grid->visualItemRect(m_grid->item(row, column));
+    menu.exec(m_grid->viewport()->mapToGlobal(cell.bottomRight()));
+}
+
+void PlanDialog::chooseMenuItem(int row, int column, int index) {
+    const auto& items = planColumnMenu(column);
+    if (index < 0 || index >= static_cast<int>(items.size()) || row < 0 ||
+        row >= m_table.rowCount()) {
+        return;
+    }
+    const PlanMenuItem& item = items[static_cast<std::size_t>(index)];
+    m_table.markClicked();
+    switch (item.kind) {
+    case PlanMenuItem::Kind::SetValue:
+    case PlanMenuItem::Kind::SetCheckedCount:
+    case PlanMenuItem::Kind::SetCheckedLength:
+        m_table.applyMenuItem(row, column, item, m_dialogs);
+        break;
+    case PlanMenuItem::Kind::ChoosePartner:
+        m_table.choosePartner(row, m_dialogs);
+        break;
+    case PlanMenuItem::Kind::ChooseVenue:
+    case PlanMenuItem::Kind::ChooseCombined:
+    case PlanMenuItem::Kind::ChooseSync:
+    case PlanMenuItem::Kind::ChooseStudentGroup:
+        notReady();
+        break;
+    }
+    refill();
+    m_grid->setCurrentCell(row, column);
+}
+
+void PlanDialog::chooseCourse(int row) {
+    const std::string& className = m_table.className();
+    const auto& courseLines =
+        m_session.document().sectionLines(document::singletonSection(document::section::course));
+    common::ChoiceRequest request;
+    request.title = "请选择“" + className + "”课程";
+    for (const std::string& line : courseLines) {
+        request.items.push_back(document::FieldRecord::parse(line).text(1));
+    }
+    const std::vector<std::string> chosen = m_dialogs.choose(request);
+    if (chosen.empty()) {
+        return;
+    }
+    const std::string& course = chosen.front();
+    for (int r = 0; r < m_table.rowCount(); ++r) {
+        if (m_table.cell(r, PlanCourse) == course) {
+            m_dialogs.message(common::MessageKind::Warning,
+                              className + "教学计划中已经添加了:“" + course + "”课程");
+            return;
+        }
+    }
+    m_table.setCell(row, PlanCourse, course);
+    for (const std::string& line : courseLines) {
+        const document::FieldRecord record = document::FieldRecord::parse(line);
+        if (record.text(1) == course) {
+            m_table.setCell(row, PlanMainSubject, record.text(4));
+            break;
+        }
+    }
+    refill();
+    m_grid->setCurrentCell(row, PlanCourse);
+}
+
+void PlanDialog::chooseTeacher(int row) {
+    if (!m_table.cell(row, PlanTeacher).empty()) {
+        m_table.setCell(row, PlanTeacher, "");
+    } else {
+        common::ChoiceRequest request;
+        request.title =
+            "请选择“" + m_table.className() + ":" + m_table.cell(row, PlanCourse) + "”任课教师";
+        request.items = namesOf(m_session.document(), document::section::teacher);
+        request.teachers = true;
+        const std::vector<std::string> chosen = m_dialogs.choose(request);
+        if (chosen.empty()) {
+            return;
+        }
+        m_table.setCell(row, PlanTeacher, chosen.front());
+    }
+    refill();
+    m_grid->setCurrentCell(row, PlanTeacher);
+}
+
+void PlanDialog::chooseTeacherGroup(int row) {
+    if (!m_table.cell(row, PlanTeacherGroup).empty()) {
+        m_table.setCell(row, PlanTeacherGroup, "");
+    } else {
+        common::ChoiceRequest request;
+        request.title = "请选择“" + m_table.className() + ":" + m_table.cell(row, PlanCourse) +
+                        "”任课教师组(即：多位教师同上一个班同一课程)，按住CTRL键可选多位教师";
+        request.items = namesOf(m_session.document(), document::section::teacher);
+        request.teachers = true;
+        request.multiple = true;
+        const std::vector<std::string> chosen = m_dialogs.choose(request);
+        if (chosen.empty()) {
+            return;
+        }
+        std::string names;
+        for (const std::string& name : chosen) {
+            names += name + "&";
+        }
+        m_table.setCell(row, PlanTeacherGroup, names);
+    }
+    refill();
+    m_grid->setCurrentCell(row, PlanTeacherGroup);
+}
+
+void PlanDialog::gridMenu(const QPoint& at) {
+    const int row = std::max(m_grid->currentRow(), 0);
+    QMenu menu(this);
+    menu.addAction(QStringLiteral("插入课程"), this, [this, row] {
+        m_table.markClicked();
+        const int inserted = m_table.insertRow(row);
+        refill();
+        m_grid->setCurrentCell(inserted, PlanCourse);
+    });
+    menu.addAction(QStringLiteral("添加课程"), this, [this] {
+        m_table.markClicked();
+        const int appended = m_table.appendRow();
+        refill();
+        m_grid->setCurrentCell(appended, PlanCourse);
+    });
+    menu.exec(m_grid->viewport()->mapToGlobal(at));
+}
+
+bool PlanDialog::saveTable() {
+    m_session.setModified(true);
+    return m_table.save(m_session.document(), m_dialogs);
+}
+
+void PlanDialog::save() {
+    if (saveTable()) {
+        m_closing = true;
+        QDialog::accept();
+    }
+}
+
+void PlanDialog::moveBy(int step) {
+    const std::vector<std::string> classes =
+        namesOf(m_session.document(), document::section::className);
+    const auto at = std::find(classes.begin(), classes.end(), m_table.className());
+    if (at == classes.end()) {
+        return;
+    }
+    const auto index = (at - classes.begin()) + step;
+    if (index < 0 || index >= static_cast<std::ptrdiff_t>(classes.size())) {
+        return;
+    }
+    if (!saveTable()) {
+        return;
+    }
+    showClass(classes[static_cast<std::size_t>(index)]);
+}
+
+void PlanDialog::moveToChosen() {
+    if (!saveTable()) {
+        return;
+    }
+    if (std::optional<std::string> chosen = chooseClass(m_session, m_dialogs)) {
+        showClass(*chosen);
+    }
+}
+
+void PlanDialog::copyToClasses() {
+    const PlanCopyMode mode = m_overwrite->isChecked() ? PlanCopyMode::Overwrite
+                              : m_modify->isChecked()  ? PlanCopyMode::Modify
+                                                       : PlanCopyMode::None;
+    if (m_table.copyToClasses(m_session.document(), mode, m_dialogs)) {
+        m_session.setModified(true);
+    }
+}
+
+void PlanDialog::reject() {
+    if (m_table.clicked()) {
+        const common::Answer answer =
+            m_dialogs.ask("是否保存对“" + m_table.className() + "”教学计划所作的修改?",
+                          common::Buttons::YesNoCancel);
+        if (answer == common::Answer::Cancel) {
+            return;
+        }
+        if (answer == common::Answer::Yes && !saveTable()) {
+            return;
+        }
+    }
+    m_closing = true;
+    QDialog::reject();
+}
+
+void PlanDialog::closeEvent(QCloseEvent* event) {
+    if (m_closing) {
+        event->accept();
+        return;
+    }
+    event->ignore();
+    reject();
+}
+
+bool PlanDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_grid && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            const int row = m_grid->currentRow();
+            const int column = std::max(m_grid->currentColumn(), 0);
+            if (row >= 0) {
+                if (row + 1 >= m_table.rowCount()) {
+                    m_table.markClicked();
+                    m_table.appendRow();
+                    refill();
+                }
+                m_grid->setCurrentCell(row + 1, column);
+            }
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+} // namespace tabwright::conditions::ui

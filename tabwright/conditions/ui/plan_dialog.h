@@ -1,0 +1,75 @@
+#pragma once
+
+// The window "请输入班级教学计划[班级]": one class's teaching plan as a grid, where every cell is
+// chosen from a chooser or from the column's menu, the weekly totals line, the buttons that move
+// to another class, and the copy of the plan to other classes. The rows live in a PlanTable; the
+// grid only shows them.
+
+#include "common/user_dialogs.h"
+#include "tabwright/conditions/plan_table.h"
+#include "tabwright/shell/session.h"
+
+#include <QDialog>
+
+#include <optional>
+#include <string>
+
+class QCloseEvent;
+class QLabel;
+class QRadioButton;
+class QTableWidget;
+
+namespace tabwright::conditions::ui {
+
+class PlanDialog final : public QDialog {
+public:
+    // The class whose plan to enter, from the item chooser over the document's classes; nothing
+    // when none was chosen, and then the window is not opened.
+    static std::optional<std::string> chooseClass(shell::Session& session,
+                                                  common::UserDialogs& dialogs);
+
+    PlanDialog(shell::Session& session, common::UserDialogs& dialogs, std::string className,
+               QWidget* parent);
+
+    QTableWidget* grid() const { return m_grid; }
+    QLabel* totals() const { return m_totals; }
+    const PlanTable& table() const { return m_table; }
+
+    // The item at index of the column's menu, chosen for the row (the popup's action).
+    void chooseMenuItem(int row, int column, int index);
+    // A click on a cell: the choosers of the course and teacher columns, the menus of the others.
+    void cellClicked(int row, int column);
+    // "确定": closes when the plan was saved.
+    void save();
+    // "上一班级" (-1), "下一班级" (+1): saves, then shows the neighbouring class.
+    void moveBy(int step);
+    // "另一班级": saves, then shows the class chosen.
+    void moveToChosen();
+    void copyToClasses();
+    void reject() override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void showClass(std::string className);
+    void refill();
+    bool saveTable();
+    void chooseCourse(int row);
+    void chooseTeacher(int row);
+    void chooseTeacherGroup(int row);
+    void gridMenu(const QPoint& at);
+    void notReady();
+
+    shell::Session& m_session;
+    common::UserDialogs& m_dialogs;
+    PlanTable m_table;
+    QTableWidget* m_grid = nullptr;
+    QLabel* m_totals = nullptr;
+    QRadioButton* m_overwrite = nullptr;
+    QRadioButton* m_modify = nullptr;
+    bool m_closing = false;
+};
+
+} // namespace tabwright::conditions::ui

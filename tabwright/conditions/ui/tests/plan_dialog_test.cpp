@@ -1,0 +1,176 @@
+#include "tabwright/conditions/ui/plan_dialog.h"
+
+#include "common/progress.h"
+#include "common/testing/scripted_dialogs.h"
+#include "tabwright/document/markers.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using tabwright::conditions::ui::PlanDialog;
+using Lines = std::vector<std::string>;
+namespace fs = std::filesystem;
+
+namespace {
+
+// The demo file, copied so saving never touches the example.
+struct Fixture {
+    common::testing::ScriptedDialogs dialogs;
+    common::SilentProgress progress;
+    tabwright::shell::Session session{
+        dialogs, progress,
+        fs::temp_directory_path() /
+            ("tw_plan_dialog_" +
+             std::string(::testing::UnitTest::GetInstance()->current_test_info()->name())) /
+            "path.ini"};
+
+    Fixture() {
+        const fs::path folder =
+            fs::temp_directory_path() /
+            ("tw_plan_dialog_file_" +
+             std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        const fs::path file = folder / "demo.tz";
+        fs::copy_file(fs::path(TW_EXAMPLES_DIR) / "demo.tz", file);
+        if (session.openFile(file) != tabwright::shell::OpenOutcome::Opened) {
+            throw std::runtime_error("demo.tz did not open");
+        }
+    }
+
+    Lines plan(const std::string& className) const {
+        return session.document().sectionLines(
+            tabwright::document::entitySection(tabwright::document::prefix::classPlan, className));
+    }
+};
+
+// The index of the item of the column's menu that stores value.
+int menuIndex(int column, const std::string& value) {
+    const auto& items = tabwright::conditions::planColumnMenu(column);
+    for (std::size_t k = 0; k < items.size(); ++k) {
+        if (items[k].value == value) {
+            return static_cast<int>(k);
+        }
+    }
+    return -1;
+}
+
+void click(const PlanDialog& dialog, const char* name) {
+    dialog.findChild<QPushButton*>(QString::fromLatin1(name))->click();
+}
+
+} // namespace
+
+TEST(PlanDialog, ShowsTheClassPlanAndSavesAChangedWeeklyCell) {
+    Fixture f;
+    const Lines before = f.plan("初一(1)班");
+    PlanDialog dialog(f.session, f.dialogs, "初一(1)班", nullptr);
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("请输入班级教学计划[初一(1)班]"));
+    ASSERT_EQ(dialog.grid()->rowCount(), 12);
+    EXPECT_EQ(dialog.grid()->horizontalHeaderItem(3)->text(), QStringLiteral("上下午周课时"));
+    EXPECT_EQ(dialog.grid()->item(0, 0)->text(), QStringLiteral("语文"));
+    EXPECT_EQ(dialog.grid()->item(7, 6)->text(), QStringLiteral("操场")); // field 4 -> column 6
+    EXPECT_EQ(dialog.totals()->text(),
+              QStringLiteral("该班周课时数，上下午课时： 31 节；  早自习课时： 4 节；  "
+                             "晚自习课时： 4 节"));
+
+    const int five = menuIndex(tabwright::conditions::PlanWeekly, "5节");
+    ASSERT_GE(five, 0);
+    dialog.chooseMenuItem(0, tabwright::conditions::PlanWeekly, five);
+    EXPECT_EQ(dialog.grid()->item(0, 3)->text(), QStringLiteral("5节"));
+    EXPECT_TRUE(dialog.totals()->text().contains(QStringLiteral("上下午课时： 30 节")));
+    EXPECT_EQ(f.plan("初一(1)班"), before); // nothing stored before "确定"
+
+    click(dialog, "ok");
+    EXPECT_TRUE(f.session.modified());
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    const Lines after = f.plan("初一(1)班");
+    ASSERT_EQ(after.size(), before.size());
+    EXPECT_EQ(after[0].rfind("语文|王丽娟|5节||连课连上|", 0), 0u) << after[0];
+    EXPECT_EQ(Lines(after.begin() + 1, after.end()), Lines(before.begin() + 1, before.end()));
+    EXPECT_TRUE(f.dialogs.shownTexts().empty());
+}
+
+TEST(PlanDialog, ARefusedSaveKeepsTheWindowOpen) {
+    Fixture f;
+    const Lines before = f.plan("初一(1)班");
+    PlanDialog dialog(f.session, f.dialogs, "初一(1)班", nullptr);
+    f.dialogs.queueChoice({"数学"}); // already the second row's course
+    dialog.cellClicked(0, tabwright::conditions::PlanCourse);
+    EXPECT_EQ(dialog.grid()->item(0, 0)->text(), QStringLiteral("语文"));
+
+    dialog.grid()->setCurrentCell(11, 0);
+    dialog.grid()->setFocus();
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(dialog.grid(), &enter);
+    ASSERT_EQ(dialog.grid()->rowCount(), 13); // Enter on the last row appends a default row
+    EXPECT_EQ(dialog.grid()->item(12, 7)->text(), QStringLiteral("连课连上"));
+    click(dialog, "ok"); // the new row has no weekly periods
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(f.plan("初一(1)班"), before);
+    ASSERT_EQ(f.dialogs.shownTexts().size(), 2u);
+    EXPECT_EQ(f.dialogs.shownTexts()[0], "初一(1)班教学计划中已经添加了:“数学”课程");
+    EXPECT_TRUE(f.dialogs.allAnswersUsed());
+}
+
+TEST(PlanDialog, MovesBetweenClassesAndAsksBeforeClosing) {
+    Fixture f;
+    PlanDialog dialog(f.session, f.dialogs, "初一(1)班", nullptr);
+    dialog.show();
+    click(dialog, "previous"); // the first class: nothing happens
+    EXPECT_EQ(dialog.table().className(), "初一(1)班");
+    EXPECT_FALSE(f.session.modified());
+
+    click(dialog, "next");
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("请输入班级教学计划[初一(2)班]"));
+    EXPECT_TRUE(f.session.modified()); // the class left was saved
+
+    f.dialogs.queueChoice({"初一(1)班"});
+    click(dialog, "other");
+    EXPECT_EQ(dialog.table().className(), "初一(1)班");
+
+    // A chooser column not ready yet, and the print and video buttons.
+    dialog.chooseMenuItem(0, tabwright::conditions::PlanVenue, 1);
+    click(dialog, "print");
+    click(dialog, "video");
+    click(dialog, "copy"); // no copy option chosen
+    f.dialogs.queueAnswer(common::Answer::Cancel);
+    click(dialog, "cancel");
+    EXPECT_TRUE(dialog.isVisible());
+    f.dialogs.queueAnswer(common::Answer::No);
+    click(dialog, "cancel");
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(f.dialogs.shownTexts(),
+              (Lines{"此功能将在后续版本中提供。", "此功能将在后续版本中提供。",
+                     "此功能将在后续版本中提供。", "请选择复制教学计划的方式！",
+                     "是否保存对“初一(1)班”教学计划所作的修改?",
+                     "是否保存对“初一(1)班”教学计划所作的修改?"}));
+    EXPECT_TRUE(f.dialogs.allAnswersUsed());
+}
+
+TEST(PlanDialog, CopiesByOverwritingAndChoosesTheClassFirst) {
+    Fixture f;
+    f.dialogs.queueChoice({});
+    EXPECT_EQ(PlanDialog::chooseClass(f.session, f.dialogs), std::nullopt);
+    f.dialogs.queueChoice({"初一(1)班"});
+    const std::optional<std::string> chosen = PlanDialog::chooseClass(f.session, f.dialogs);
+    ASSERT_EQ(chosen, std::optional<std::string>("初一(1)班"));
+
+    PlanDialog dialog(f.session, f.dialogs, *chosen, nullptr);
+    dialog.findChild<QRadioButton*>(QStringLiteral("overwrite"))->setChecked(true);
+    f.dialogs.queueChoice({"任课教师"});
+    f.dialogs.queueChoice({"初一(2)班"});
+    click(dialog, "copy");
+    EXPECT_TRUE(f.session.modified());
+    const Lines copied = f.plan("初一(2)班");
+    ASSERT_EQ(copied.size(), 12u);
+    EXPECT_EQ(copied[0], "语文|王丽娟|" + std::string(15, '|'));
+    EXPECT_TRUE(f.dialogs.allAnswersUsed());
+}
