@@ -247,6 +247,29 @@ int PlanTable::insertRow(int row) {
 
 int PlanTable::appendRow() { return insertRow(rowCount()); }
 
+bool PlanTable::deleteRow(int row, common::UserDialogs& dialogs) {
+    if (row < 0 || row >= rowCount() ||
+        dialogs.ask("确实要删除“" + cell(row, PlanCourse) + "”课程计划?", common::Buttons::YesNo) !=
+            common::Answer::Yes) {
+        return false;
+    }
+    m_rows.erase(m_rows.begin() + row);
+    if (m_rows.empty()) {
+        m_rows.push_back(defaultPlanRow());
+    }
+    m_clicked = true;
+    return true;
+}
+
+bool PlanTable::clearRows(common::UserDialogs& dialogs) {
+    if (dialogs.ask("确实要删除所有课程计划?", common::Buttons::YesNo) != common::Answer::Yes) {
+        return false;
+    }
+    m_rows.assign(1, defaultPlanRow());
+    m_clicked = true;
+    return true;
+}
+
 std::string PlanTable::doubleCountRefusal(int row, std::string_view count) const {
     const int periods = common::firstnumber(cell(row, PlanWeekly));
     const int length = common::firstnumber(cell(row, PlanDoubleLength));

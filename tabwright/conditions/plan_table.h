@@ -97,6 +97,10 @@ public:
     // A default row above row (at the end when row is out of range); its index.
     int insertRow(int row);
     int appendRow();
+    // "删除课程": asks, then removes the row; the only row gives way to a default row.
+    bool deleteRow(int row, common::UserDialogs& dialogs);
+    // "清除该班所有课程": asks, then leaves one default row.
+    bool clearRows(common::UserDialogs& dialogs);
 
     // Why the count (a value of the count menu) cannot be set in row, or the empty text.
     std::string doubleCountRefusal(int row, std::string_view count) const;

@@ -92,6 +92,27 @@ TEST(PlanTableTest, EmptyPlanGivesOneDefaultRowWrittenLikeANewPlanLine) {
               Lines{tabwright::document::PlanRecord::newRow("").format()});
 }
 
+TEST(PlanTableTest, DeletingAndClearingAskFirstAndLeaveADefaultRow) {
+    PlanTable table = tableOf({kFullLine, kOldLine});
+    ScriptedDialogs dialogs;
+    dialogs.queueAnswer(common::Answer::No);
+    EXPECT_FALSE(table.deleteRow(0, dialogs));
+    EXPECT_EQ(table.rowCount(), 2);
+    dialogs.queueAnswer(common::Answer::Yes);
+    ASSERT_TRUE(table.deleteRow(0, dialogs));
+    dialogs.queueAnswer(common::Answer::Yes);
+    ASSERT_TRUE(table.deleteRow(0, dialogs)); // the only row: a default row takes its place
+    EXPECT_EQ(table.rows(), std::vector<PlanRow>{defaultPlanRow()});
+    EXPECT_EQ(dialogs.shownTexts().front(), "确实要删除“语文”课程计划?");
+
+    PlanTable full = tableOf({kFullLine, kOldLine});
+    dialogs.queueAnswer(common::Answer::Yes);
+    ASSERT_TRUE(full.clearRows(dialogs));
+    EXPECT_EQ(full.rows(), std::vector<PlanRow>{defaultPlanRow()});
+    EXPECT_EQ(dialogs.shownTexts().back(), "确实要删除所有课程计划?");
+    EXPECT_TRUE(full.clicked());
+}
+
 TEST(PlanTableTest, TotalsAddTheDecimalsAboveZero) {
     PlanTable table = tableOf({kFullLine});
     EXPECT_EQ(table.totalsText(),

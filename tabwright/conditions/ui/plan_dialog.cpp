@@ -302,11 +302,21 @@ void PlanDialog::gridMenu(const QPoint& at) {
         refill();
         m_grid->setCurrentCell(inserted, PlanCourse);
     });
+    menu.addAction(QStringLiteral("删除课程"), this, [this, row] {
+        if (m_table.deleteRow(row, m_dialogs)) {
+            refill();
+        }
+    });
     menu.addAction(QStringLiteral("添加课程"), this, [this] {
         m_table.markClicked();
         const int appended = m_table.appendRow();
         refill();
         m_grid->setCurrentCell(appended, PlanCourse);
+    });
+    menu.addAction(QStringLiteral("清除该班所有课程"), this, [this] {
+        if (m_table.clearRows(m_dialogs)) {
+            refill();
+        }
     });
     menu.exec(m_grid->viewport()->mapToGlobal(at));
 }
