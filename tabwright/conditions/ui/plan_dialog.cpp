@@ -151,6 +151,13 @@ void PlanDialog::refill() {
             m_grid->setItem(r, c, new QTableWidgetItem(q(m_table.cell(r, c))));
         }
     }
+    // While the course column is fixed the row header, which never scrolls sideways, carries
+    // the course names.
+    QStringList labels;
+    for (int r = 0; r < m_table.rowCount(); ++r) {
+        labels << (m_courseColumnFixed ? q(m_table.cell(r, PlanCourse)) : QString::number(r + 1));
+    }
+    m_grid->setVerticalHeaderLabels(labels);
     m_totals->setText(q(m_table.totalsText()));
 }
 
@@ -318,6 +325,13 @@ void PlanDialog::gridMenu(const QPoint& at) {
             refill();
         }
     });
+    QMenu* lock = menu.addMenu(QStringLiteral("锁定课程名单"));
+    lock->addAction(m_courseColumnFixed ? QStringLiteral("解除课程栏固定")
+                                        : QStringLiteral("固定课程栏"),
+                    this, [this] {
+                        m_courseColumnFixed = !m_courseColumnFixed;
+                        refill();
+                    });
     menu.exec(m_grid->viewport()->mapToGlobal(at));
 }
 

@@ -70,6 +70,7 @@ private:
     QRadioButton* m_overwrite = nullptr;
     QRadioButton* m_modify = nullptr;
     bool m_closing = false;
+    bool m_courseColumnFixed = false; // the row header carries the course names
 };
 
 } // namespace tabwright::conditions::ui
