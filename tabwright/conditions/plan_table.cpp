@@ -350,6 +350,81 @@ bool PlanTable::choosePartner(int row, common::UserDialogs& dialogs) {
     return true;
 }
 
+bool PlanTable::chooseFromDocument(int row, PlanMenuItem::Kind kind,
+                                   const document::ConditionDocument& document,
+                                   common::UserDialogs& dialogs) {
+    if (row < 0 || row >= rowCount()) {
+        return false;
+    }
+    const std::string& course = cell(row, PlanCourse);
+    auto names = [&](std::string_view section) {
+        std::vector<std::string> found;
+        for (const std::string& line : document.sectionLines(document::singletonSection(section))) {
+            const std::string name = common::field(line, '|', 1);
+            if (!name.empty()) {
+                found.push_back(name);
+            }
+        }
+        return found;
+    };
+    common::ChoiceRequest request;
+    switch (kind) {
+    case PlanMenuItem::Kind::ChooseVenue: {
+        request.title = "请选择“" + m_class + ":" + course + "”的教学场地";
+        request.items = names(document::section::venue);
+        const std::vector<std::string> chosen = dialogs.choose(request);
+        if (chosen.empty()) {
+            return false;
+        }
+        setCell(row, PlanVenue, chosen.front());
+        break;
+    }
+    case PlanMenuItem::Kind::ChooseCombined: {
+        request.title = "请选择“" + m_class + ":" + course + "”的合班课班级";
+        request.items = names(document::section::className);
+        request.multiple = true;
+        const std::vector<std::string> chosen = dialogs.choose(request);
+        if (chosen.empty()) {
+            return false;
+        }
+        if (std::find(chosen.begin(), chosen.end(), m_class) != chosen.end()) {
+            dialogs.message(common::MessageKind::Warning,
+                            "“" + m_class + "”不能与自己成为合班课班级!");
+            return false;
+        }
+        std::string text;
+        for (const std::string& name : chosen) {
+            text += name + ",";
+        }
+        setCell(row, PlanCombined, text);
+        break;
+    }
+    case PlanMenuItem::Kind::ChooseSync: {
+        request.title = "请选择“" + m_class + "”中与“" + course + "”同步的课程";
+        for (const PlanRow& r : m_rows) {
+            if (!r[PlanCourse].empty()) {
+                request.items.push_back(r[PlanCourse]);
+            }
+        }
+        const std::vector<std::string> chosen = dialogs.choose(request);
+        if (chosen.empty()) {
+            return false;
+        }
+        if (chosen.front() == course) {
+            dialogs.message(common::MessageKind::Warning,
+                            "“" + course + "”课程是自己的同步课，这样的设置毫无意义！");
+            return false;
+        }
+        setCell(row, PlanSync, chosen.front());
+        break;
+    }
+    default:
+        return false;
+    }
+    m_clicked = true;
+    return true;
+}
+
 std::string PlanTable::saveRefusal() const {
     for (std::size_t i = 1; i < m_rows.size(); ++i) {
         const std::string& course = m_rows[i][PlanCourse];

@@ -115,6 +115,12 @@ public:
     // Offers the other odd/even-week courses of the grid as partners of row; false when refused or
     // nothing was chosen.
     bool choosePartner(int row, common::UserDialogs& dialogs);
+    // The venue (over the document's venues), combined classes (over its classes; never the
+    // class itself) and synchronous course (over this plan's courses; never the row's own)
+    // choosers. True when the cell changed.
+    bool chooseFromDocument(int row, PlanMenuItem::Kind kind,
+                            const document::ConditionDocument& document,
+                            common::UserDialogs& dialogs);
 
     // Why the rows cannot be saved, or the empty text.
     std::string saveRefusal() const;

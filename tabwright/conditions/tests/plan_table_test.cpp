@@ -113,6 +113,36 @@ TEST(PlanTableTest, DeletingAndClearingAskFirstAndLeaveADefaultRow) {
     EXPECT_TRUE(full.clicked());
 }
 
+TEST(PlanTableTest, VenueCombinedClassesAndSyncCourseChoosers) {
+    ConditionDocument document = planDocument({{"初一1班", {kFullLine, kOldLine}}});
+    document.appendLines({"ground_begin", "机房|正常|1个班|", "操场|正常|4个班|", "ground_end"});
+    PlanTable table;
+    table.load(document, "初一1班");
+    ScriptedDialogs dialogs;
+    using Kind = PlanMenuItem::Kind;
+
+    dialogs.queueChoice({"操场"});
+    ASSERT_TRUE(table.chooseFromDocument(1, Kind::ChooseVenue, document, dialogs));
+    EXPECT_EQ(table.cell(1, PlanVenue), "操场");
+    EXPECT_EQ(dialogs.choiceRequests().back().title, "请选择“初一1班:数学”的教学场地");
+    EXPECT_EQ(dialogs.choiceRequests().back().items, (Lines{"机房", "操场"}));
+
+    dialogs.queueChoice({"初一2班", "初一3班"});
+    ASSERT_TRUE(table.chooseFromDocument(1, Kind::ChooseCombined, document, dialogs));
+    EXPECT_EQ(table.cell(1, PlanCombined), "初一2班,初一3班,");
+    dialogs.queueChoice({"初一1班", "初一2班"}); // the class itself: refused, no change
+    EXPECT_FALSE(table.chooseFromDocument(1, Kind::ChooseCombined, document, dialogs));
+    EXPECT_EQ(dialogs.shownTexts().back(), "“初一1班”不能与自己成为合班课班级!");
+    EXPECT_EQ(table.cell(1, PlanCombined), "初一2班,初一3班,");
+
+    dialogs.queueChoice({"数学"}); // its own course: refused
+    EXPECT_FALSE(table.chooseFromDocument(1, Kind::ChooseSync, document, dialogs));
+    EXPECT_EQ(dialogs.shownTexts().back(), "“数学”课程是自己的同步课，这样的设置毫无意义！");
+    dialogs.queueChoice({"语文"});
+    ASSERT_TRUE(table.chooseFromDocument(1, Kind::ChooseSync, document, dialogs));
+    EXPECT_EQ(table.cell(1, PlanSync), "语文");
+}
+
 TEST(PlanTableTest, TotalsAddTheDecimalsAboveZero) {
     PlanTable table = tableOf({kFullLine});
     EXPECT_EQ(table.totalsText(),

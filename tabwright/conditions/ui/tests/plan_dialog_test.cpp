@@ -137,7 +137,7 @@ TEST(PlanDialog, MovesBetweenClassesAndAsksBeforeClosing) {
     EXPECT_EQ(dialog.table().className(), "初一(1)班");
 
     // A chooser column not ready yet, and the print and video buttons.
-    dialog.chooseMenuItem(0, tabwright::conditions::PlanVenue, 1);
+    dialog.chooseMenuItem(0, tabwright::conditions::PlanStudentGroup, 0);
     click(dialog, "print");
     click(dialog, "video");
     click(dialog, "copy"); // no copy option chosen
