@@ -1,8 +1,7 @@
 #include "tabwright/conditions/course_table.h"
 
-#include "common/codepage.h"
 #include "common/fields.h"
-#include "common/file_io.h"
+#include "tabwright/conditions/name_file.h"
 #include "tabwright/document/markers.h"
 #include "tabwright/document/name_check.h"
 #include "tabwright/document/sections/course_record.h"
@@ -406,38 +405,9 @@ int CourseTable::importNames(const std::vector<std::string>& lines, common::User
 }
 
 int CourseTable::importFile(common::UserDialogs& dialogs) {
-    common::FileRequest request;
-    request.mode = common::FileMode::Open;
-    request.title = "请选择要导入  课程名称  的文件（每门课程名称占一行）";
-    request.filter = "文本文件(*.txt)|*.txt";
-    request.defaultExtension = "txt";
-    const std::optional<std::string> path = dialogs.chooseFile(request);
-    if (!path) {
-        return 0;
-    }
-    std::string error;
-    const std::optional<std::string> bytes = common::readWholeFile(*path, error);
-    if (!bytes) {
-        dialogs.message(common::MessageKind::Error, error);
-        return 0;
-    }
-    const common::Conversion text = common::gb18030ToUtf8(*bytes);
-    if (!text.ok) {
-        dialogs.message(common::MessageKind::Error, "文件“" + *path + "”不是可以识别的文本文件！");
-        return 0;
-    }
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start <= text.text.size()) {
-        const std::size_t end = text.text.find('\n', start);
-        if (end == std::string::npos) {
-            lines.push_back(text.text.substr(start));
-            break;
-        }
-        lines.push_back(text.text.substr(start, end - start));
-        start = end + 1;
-    }
-    return importNames(lines, dialogs);
+    const auto lines = chooseNameFile(
+        dialogs, "请选择要导入  课程名称  的文件（每门课程名称占一行）", "文本文件(*.txt)|*.txt");
+    return lines ? importNames(*lines, dialogs) : 0;
 }
 
 std::vector<std::string> CourseTable::previewLines() const {

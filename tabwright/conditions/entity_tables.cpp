@@ -1,8 +1,7 @@
 #include "tabwright/conditions/entity_tables.h"
 
-#include "common/codepage.h"
 #include "common/fields.h"
-#include "common/file_io.h"
+#include "tabwright/conditions/name_file.h"
 #include "tabwright/document/markers.h"
 #include "tabwright/document/name_check.h"
 #include "tabwright/document/sections/class_record.h"
@@ -181,20 +180,6 @@ std::vector<std::string> sectionNames(const document::ConditionDocument& documen
         names.push_back(document::FieldRecord::parse(line).text(1));
     }
     return names;
-}
-
-std::vector<std::string> splitLines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t end = text.find('\n', start);
-        if (end == std::string::npos) {
-            lines.push_back(text.substr(start));
-            return lines;
-        }
-        lines.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
 }
 
 std::string withoutCarriageReturn(std::string line) {
@@ -473,27 +458,10 @@ int EntityGrid::importNames(const std::vector<std::string>& lines, common::UserD
 }
 
 int EntityGrid::importFile(common::UserDialogs& dialogs) {
-    common::FileRequest request;
-    request.mode = common::FileMode::Open;
-    request.title = "从文件中导入" + std::string(entityNoun(m_kind)) + "名单";
-    request.filter = "文本文件（*.txt）|*.txt";
-    request.defaultExtension = "txt";
-    const std::optional<std::string> path = dialogs.chooseFile(request);
-    if (!path) {
-        return 0;
-    }
-    std::string error;
-    const std::optional<std::string> bytes = common::readWholeFile(*path, error);
-    if (!bytes) {
-        dialogs.message(common::MessageKind::Error, error);
-        return 0;
-    }
-    const common::Conversion text = common::gb18030ToUtf8(*bytes);
-    if (!text.ok) {
-        dialogs.message(common::MessageKind::Error, "文件“" + *path + "”不是可以识别的文本文件！");
-        return 0;
-    }
-    return importNames(splitLines(text.text), dialogs);
+    const auto lines =
+        chooseNameFile(dialogs, "从文件中导入" + std::string(entityNoun(m_kind)) + "名单",
+                       "文本文件（*.txt）|*.txt");
+    return lines ? importNames(*lines, dialogs) : 0;
 }
 
 std::vector<std::string> EntityGrid::chooseExclusive(int row, common::UserDialogs& dialogs) const {

@@ -1,7 +1,6 @@
 #include "tabwright/conditions/ui/entity_dialog.h"
 
-#include "common/codepage.h"
-#include "common/file_io.h"
+#include "tabwright/conditions/name_file.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -85,20 +84,6 @@ GridTexts gridTexts(EntityKind kind) {
     }
     return {"从文件中导入教学场地名单",
             "仅需输入可容纳班级数有限的教学场地名称（如：某学校操场可同时容纳4个班上课）"};
-}
-
-std::vector<std::string> textLines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        const std::size_t end = text.find('\n', start);
-        lines.push_back(text.substr(start, end == std::string::npos ? end : end - start));
-        if (end == std::string::npos) {
-            break;
-        }
-        start = end + 1;
-    }
-    return lines;
 }
 
 QPushButton* button(const QString& caption, const char* name, QWidget* parent) {
@@ -503,29 +488,11 @@ void EntityDialog::importMembers() {
     if (group.isEmpty()) {
         return;
     }
-    common::FileRequest request;
-    request.mode = common::FileMode::Open;
-    request.title = "导入该组成员";
-    request.filter = "文本文件（*.txt）|*.txt";
-    request.defaultExtension = "txt";
-    const std::optional<std::string> path = m_dialogs.chooseFile(request);
-    if (!path) {
+    const auto lines = chooseNameFile(m_dialogs, "导入该组成员", "文本文件（*.txt）|*.txt");
+    if (!lines) {
         return;
     }
-    std::string error;
-    const std::optional<std::string> bytes = common::readWholeFile(*path, error);
-    if (!bytes) {
-        m_dialogs.message(common::MessageKind::Error, error);
-        return;
-    }
-    const common::Conversion text = common::gb18030ToUtf8(*bytes);
-    if (!text.ok) {
-        m_dialogs.message(common::MessageKind::Error,
-                          "文件“" + *path + "”不是可以识别的文本文件！");
-        return;
-    }
-    if (m_groups.importMembers(m_session.document(), group.toStdString(), textLines(text.text),
-                               m_dialogs) > 0) {
+    if (m_groups.importMembers(m_session.document(), group.toStdString(), *lines, m_dialogs) > 0) {
         documentChanged();
     }
     refillGroups(group);
