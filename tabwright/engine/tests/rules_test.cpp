@@ -2,6 +2,7 @@
 
 #include "common/testing/scripted_dialogs.h"
 #include "tabwright/engine/initialisation.h"
+#include "tabwright/engine/tests/school_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -20,74 +21,14 @@ using tabwright::document::ConditionDocument;
 
 namespace {
 
-using Lines = std::vector<std::string>;
-using Changes = std::map<int, std::string>;
-
-Lines section(const std::string& key, const Lines& content) {
-    Lines lines{key + "_begin"};
-    lines.insert(lines.end(), content.begin(), content.end());
-    lines.push_back(key + "_end");
-    return lines;
-}
-
-std::string joined(const Lines& fields) {
-    std::string line;
-    for (const std::string& field : fields) {
-        line += field + "|";
-    }
-    return line;
-}
-
-// Field numbers of a teacher line.
-namespace tf {
-constexpr int concentrate = 2;
-constexpr int maxPerDay = 4;
-constexpr int maxPerMorning = 5;
-constexpr int exclusive = 8;
-constexpr int crossGrade = 9;
-constexpr int differentSubject = 10;
-constexpr int unwanted = 11;
-constexpr int noon = 12;
-constexpr int ampm = 13;
-constexpr int doubleKind = 16;
-} // namespace tf
-
-// Field numbers of a class plan line.
-namespace pf {
-constexpr int venue = 4;
-constexpr int linkType = 5;
-constexpr int linkCount = 6;
-constexpr int linkLength = 7;
-constexpr int morning = 8;
-constexpr int merged = 9;
-constexpr int early = 11;
-constexpr int evening = 12;
-constexpr int spacing = 13;
-constexpr int teacherGroup = 16;
-constexpr int studentGroup = 17;
-} // namespace pf
-
-// A teacher who asks for nothing: every feature "无所谓" or "自动".
-std::string teacherLine(const std::string& name, const Changes& changes = {}) {
-    Lines f = {name,     "较均匀", "较连续", "自动",   "自动", "自动", "正常",     "", "无所谓",
-               "无所谓", "无所谓", "无所谓", "无所谓", "",     "",     "同天上午", "", "0"};
-    for (const auto& [n, value] : changes) {
-        f[static_cast<std::size_t>(n - 1)] = value;
-    }
-    return joined(f);
-}
-
-// A plan line without doubles, morning count, merged classes, self-study or spacing.
-std::string lesson(const std::string& course, const std::string& teacher, const std::string& weekly,
-                   const Changes& changes = {}) {
-    Lines f = {course,   teacher, weekly,       "",         "连课连上", "不连课",
-               "",       "自动",  "不是合班课", "无同步课", "0 节",     "0 节",
-               "无所谓", "",      "",           "",         ""};
-    for (const auto& [n, value] : changes) {
-        f[static_cast<std::size_t>(n - 1)] = value;
-    }
-    return joined(f);
-}
+using school_fixture::Changes;
+using school_fixture::joined;
+using school_fixture::lesson;
+using school_fixture::Lines;
+using school_fixture::section;
+using school_fixture::teacherLine;
+namespace tf = school_fixture::tf;
+namespace pf = school_fixture::pf;
 
 // 5 days of 1 early, 4 morning (2-5), 3 afternoon (6-8) and 1 evening (9) period.
 struct School {

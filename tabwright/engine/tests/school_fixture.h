@@ -42,12 +42,16 @@ inline constexpr int spread = 3;
 inline constexpr int maxPerDay = 4;
 inline constexpr int maxPerMorning = 5;
 inline constexpr int morningDays = 6;
+inline constexpr int exclusive = 8;
+inline constexpr int crossGrade = 9;
+inline constexpr int differentSubject = 10;
 inline constexpr int unwanted = 11;
 inline constexpr int noon = 12;
 inline constexpr int ampm = 13;
 inline constexpr int afternoonDays = 14;
 inline constexpr int eveningDays = 15;
 inline constexpr int linkType = 16;
+inline constexpr int doubleKind = linkType;
 inline constexpr int linkDays = 17;
 inline constexpr int locked = 18;
 } // namespace tf
@@ -65,6 +69,8 @@ inline constexpr int evening = 12;
 inline constexpr int spacing = 13;
 inline constexpr int mainSubject = 14;
 inline constexpr int partner = 15;
+inline constexpr int teacherGroup = 16;
+inline constexpr int studentGroup = 17;
 } // namespace pf
 
 // A teacher who asks for nothing: every feature "无所谓" or "自动", not locked.
