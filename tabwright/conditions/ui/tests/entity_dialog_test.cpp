@@ -14,6 +14,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "tabwright/conditions/ui/tests/demo_session.h"
+
 #include <filesystem>
 
 using tabwright::conditions::EntityKind;
@@ -24,30 +26,8 @@ namespace document = tabwright::document;
 
 namespace {
 
-// A session holding a copy of the demo timetable.
-struct DemoFixture {
-    common::testing::ScriptedDialogs dialogs;
-    common::SilentProgress progress;
-    tabwright::shell::Session session{
-        dialogs, progress,
-        fs::temp_directory_path() /
-            ("tw_entity_dialog_" +
-             std::string(::testing::UnitTest::GetInstance()->current_test_info()->name())) /
-            "path.ini"};
-
-    DemoFixture() {
-        const fs::path folder =
-            fs::temp_directory_path() /
-            ("tw_entity_dialog_file_" +
-             std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-        const fs::path file = folder / "demo.tz";
-        fs::copy_file(fs::path(TW_EXAMPLES_DIR) / "demo.tz", file);
-        if (session.openFile(file) != tabwright::shell::OpenOutcome::Opened) {
-            throw std::runtime_error("the demo did not open");
-        }
-    }
+struct DemoFixture : tabwright::conditions::ui::testing::DemoSession {
+    DemoFixture() : DemoSession("tw_entity_dialog_") {}
 };
 
 QString text(const EntityDialog& dialog, EntityKind kind, int row, int column) {

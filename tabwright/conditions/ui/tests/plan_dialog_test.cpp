@@ -12,6 +12,8 @@
 #include <QTableWidget>
 #include <gtest/gtest.h>
 
+#include "tabwright/conditions/ui/tests/demo_session.h"
+
 #include <filesystem>
 
 using tabwright::conditions::ui::PlanDialog;
@@ -20,30 +22,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The demo file, copied so saving never touches the example.
-struct Fixture {
-    common::testing::ScriptedDialogs dialogs;
-    common::SilentProgress progress;
-    tabwright::shell::Session session{
-        dialogs, progress,
-        fs::temp_directory_path() /
-            ("tw_plan_dialog_" +
-             std::string(::testing::UnitTest::GetInstance()->current_test_info()->name())) /
-            "path.ini"};
-
-    Fixture() {
-        const fs::path folder =
-            fs::temp_directory_path() /
-            ("tw_plan_dialog_file_" +
-             std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-        const fs::path file = folder / "demo.tz";
-        fs::copy_file(fs::path(TW_EXAMPLES_DIR) / "demo.tz", file);
-        if (session.openFile(file) != tabwright::shell::OpenOutcome::Opened) {
-            throw std::runtime_error("demo.tz did not open");
-        }
-    }
+struct Fixture : tabwright::conditions::ui::testing::DemoSession {
+    Fixture() : DemoSession("tw_plan_dialog_") {}
 
     Lines plan(const std::string& className) const {
         return session.document().sectionLines(
