@@ -97,6 +97,10 @@ QPushButton* button(const QString& caption, const char* name, QWidget* parent) {
 
 EntityDialog::EntityDialog(shell::Session& session, common::UserDialogs& dialogs, QWidget* parent)
     : QDialog(parent), m_session(session), m_dialogs(dialogs) {
+    m_askPositions = [this](const std::string& title, const WeekShape& week,
+                            const std::vector<std::string>& preset) {
+        return ExclusionDialog::ask(title, week, preset, this);
+    };
     setWindowTitle(QStringLiteral("班级教师场地特征输入"));
     setWindowState(windowState() | Qt::WindowMaximized);
     resize(1100, 640);
@@ -328,9 +332,8 @@ void EntityDialog::chooseMenuItem(EntityKind kind, int row, int column, int inde
     EntityGrid& table = m_tables.grid(kind);
     switch (item.kind) {
     case EntityMenuItem::Kind::ChooseExclusive:
-        // The positions window the choice goes on to is not there yet.
-        m_dialogs.message(common::MessageKind::Information, kNotYet);
-        return;
+        chooseExclusive(row);
+        break;
     case EntityMenuItem::Kind::ChooseDays:
         table.chooseDays(row, column, m_dialogs);
         break;
@@ -343,6 +346,19 @@ void EntityDialog::chooseMenuItem(EntityKind kind, int row, int column, int inde
     }
     refill(kind);
     m_grids[this->index(kind)]->setCurrentCell(row, column);
+}
+
+void EntityDialog::chooseExclusive(int row) {
+    EntityGrid& teachers = m_tables.grid(EntityKind::Teachers);
+    const std::vector<std::string> chosen = teachers.chooseExclusive(row, m_dialogs);
+    if (chosen.empty()) {
+        return;
+    }
+    const ExclusionChoice choice =
+        m_askPositions(exclusionTitle(teachers.cell(row, TeacherNameColumn), chosen),
+                       documentWeek(m_session.document()),
+                       exclusionPreset(teachers.cell(row, ExclusiveTeachersColumn)));
+    teachers.applyExclusive(row, chosen, choice.positions, choice.propagation);
 }
 
 void EntityDialog::gridMenu(EntityKind kind, const QPoint& at) {

@@ -7,11 +7,13 @@
 
 #include "common/user_dialogs.h"
 #include "tabwright/conditions/entity_tables.h"
+#include "tabwright/conditions/ui/exclusion_dialog.h"
 #include "tabwright/shell/session.h"
 
 #include <QDialog>
 
 #include <array>
+#include <functional>
 
 class QCheckBox;
 class QCloseEvent;
@@ -25,7 +27,13 @@ namespace tabwright::conditions::ui {
 
 class EntityDialog final : public QDialog {
 public:
+    // Asks for the exclusion positions (the window "互斥位置设置" unless replaced).
+    using PositionsAsker = std::function<ExclusionChoice(
+        const std::string& title, const WeekShape& week, const std::vector<std::string>& preset)>;
+
     EntityDialog(shell::Session& session, common::UserDialogs& dialogs, QWidget* parent);
+
+    void setPositionsAsker(PositionsAsker asker) { m_askPositions = std::move(asker); }
 
     QTabWidget* tabs() const { return m_tabs; }
     QTableWidget* grid(EntityKind kind) const { return m_grids[index(kind)]; }
@@ -64,6 +72,7 @@ private:
     void refillGroups(const QString& current);
     void moveAfterEnter(EntityKind kind, int row);
     void cellClicked(EntityKind kind, int row, int column);
+    void chooseExclusive(int row);
     void gridMenu(EntityKind kind, const QPoint& at);
     void editName(EntityKind kind, int row);
     void setFrozen(bool frozen);
@@ -74,6 +83,7 @@ private:
     common::UserDialogs& m_dialogs;
     EntityTables m_tables;
     TeachingGroups m_groups;
+    PositionsAsker m_askPositions;
     QTabWidget* m_tabs = nullptr;
     std::array<QTableWidget*, 3> m_grids{};
     QCheckBox* m_freeze = nullptr;

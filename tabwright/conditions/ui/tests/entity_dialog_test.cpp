@@ -84,24 +84,56 @@ TEST(EntityDialog, ShowsTheDemoAndAppliesColumnMenus) {
     EXPECT_EQ(text(dialog, EntityKind::Teachers, 0, 6), QStringLiteral("优先安排"));
     EXPECT_EQ(text(dialog, EntityKind::Teachers, 32, 6), QStringLiteral("优先安排"));
 
-    // The exclusive choice goes on to a window that is not there yet; print likewise.
-    dialog.chooseMenuItem(EntityKind::Teachers, 0, 7,
-                          menuIndex(EntityKind::Teachers, 7, "选择互斥教师"));
+    // The exclusive choice goes on to the positions window: after "确定" the chosen teachers'
+    // cells follow, after "关闭" nothing changes.
+    const std::string second = text(dialog, EntityKind::Teachers, 1, 0).toStdString();
+    const std::string third = text(dialog, EntityKind::Teachers, 2, 0).toStdString();
+    std::vector<std::string> titles;
+    std::vector<Lines> presets;
+    std::vector<tabwright::conditions::ui::ExclusionChoice> answers{
+        {{"1.4", "2.4"}, tabwright::conditions::ExclusivePropagation::AllMutual}, {}};
+    dialog.setPositionsAsker([&](const std::string& title,
+                                 const tabwright::conditions::WeekShape& week,
+                                 const Lines& preset) {
+        EXPECT_EQ(week, (tabwright::conditions::WeekShape{5, 1, 4, 3, 2}));
+        titles.push_back(title);
+        presets.push_back(preset);
+        auto answer = answers.front();
+        answers.erase(answers.begin());
+        return answer;
+    });
+    const int exclusive = menuIndex(EntityKind::Teachers, 7, "选择互斥教师");
+    for (int k = 0; k < 2; ++k) {
+        f.dialogs.queueChoice({second, third});
+        dialog.chooseMenuItem(EntityKind::Teachers, 0, 7, exclusive);
+    }
+    EXPECT_EQ(titles.front(), "请选择:王丽娟与:" + second + "," + third + ",互斥的节次");
+    EXPECT_EQ(presets, (std::vector<Lines>{{}, {"1.4", "2.4"}}));
+    EXPECT_EQ(text(dialog, EntityKind::Teachers, 0, 7).toStdString(),
+              second + "," + third + ",:1.4,2.4,");
+    EXPECT_EQ(text(dialog, EntityKind::Teachers, 1, 7).toStdString(),
+              "王丽娟," + third + ",:1.4,2.4,");
+    EXPECT_EQ(text(dialog, EntityKind::Teachers, 2, 7).toStdString(), second + ",王丽娟,:1.4,2.4,");
+    // A teacher cannot exclude himself: the positions window is not opened.
+    f.dialogs.queueChoice({"王丽娟"});
+    dialog.chooseMenuItem(EntityKind::Teachers, 0, 7, exclusive);
+    EXPECT_EQ(titles.size(), 2U);
+
+    // Print goes to the report editor, which is not there yet.
     button(dialog, "print")->click();
     EXPECT_EQ(f.dialogs.shownTexts(),
-              (Lines{"此功能将在后续版本中提供。", "此功能将在后续版本中提供。"}));
+              (Lines{"“王丽娟”教师不能与自己互斥!", "此功能将在后续版本中提供。"}));
 
     dialog.save();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(
         f.session.document().sectionLines(document::singletonSection(document::section::venue)),
         (Lines{"操场|正常|无限制|", "机房|正常|1个班|"}));
-    EXPECT_EQ(
-        f.session.document()
-            .sectionLines(document::singletonSection(document::section::teacher))
-            .front(),
-        "王丽娟|较均匀|较连续|3节|自动|自动|优先安排||无所谓|无所谓|无所谓|无所谓|无所谓|自动|"
-        "自动|同天上午|自动|");
+    EXPECT_EQ(f.session.document()
+                  .sectionLines(document::singletonSection(document::section::teacher))
+                  .front(),
+              "王丽娟|较均匀|较连续|3节|自动|自动|优先安排|" + second + "," + third +
+                  ",:1.4,2.4,|无所谓|无所谓|无所谓|无所谓|无所谓|自动|自动|同天上午|自动|");
 }
 
 TEST(EntityDialog, NameEditorsRefuseTheKeysOfTheirGrid) {
