@@ -357,9 +357,9 @@ bool PlanTable::chooseFromDocument(int row, PlanMenuItem::Kind kind,
         return false;
     }
     const std::string& course = cell(row, PlanCourse);
-    auto names = [&](std::string_view section) {
+    auto names = [&](const document::Marker& section) {
         std::vector<std::string> found;
-        for (const std::string& line : document.sectionLines(document::singletonSection(section))) {
+        for (const std::string& line : document.sectionLines(section)) {
             const std::string name = common::field(line, '|', 1);
             if (!name.empty()) {
                 found.push_back(name);
@@ -371,7 +371,7 @@ bool PlanTable::chooseFromDocument(int row, PlanMenuItem::Kind kind,
     switch (kind) {
     case PlanMenuItem::Kind::ChooseVenue: {
         request.title = "请选择“" + m_class + ":" + course + "”的教学场地";
-        request.items = names(document::section::venue);
+        request.items = names(document::singletonSection(document::section::venue));
         const std::vector<std::string> chosen = dialogs.choose(request);
         if (chosen.empty()) {
             return false;
@@ -381,7 +381,7 @@ bool PlanTable::chooseFromDocument(int row, PlanMenuItem::Kind kind,
     }
     case PlanMenuItem::Kind::ChooseCombined: {
         request.title = "请选择“" + m_class + ":" + course + "”的合班课班级";
-        request.items = names(document::section::className);
+        request.items = names(document::singletonSection(document::section::className));
         request.multiple = true;
         const std::vector<std::string> chosen = dialogs.choose(request);
         if (chosen.empty()) {
@@ -416,6 +416,16 @@ bool PlanTable::chooseFromDocument(int row, PlanMenuItem::Kind kind,
             return false;
         }
         setCell(row, PlanSync, chosen.front());
+        break;
+    }
+    case PlanMenuItem::Kind::ChooseStudentGroup: {
+        request.title = "请选择“" + m_class + ":" + course + "”的学生分组";
+        request.items = names(document::studentGroupSection());
+        const std::vector<std::string> chosen = dialogs.choose(request);
+        if (chosen.empty()) {
+            return false;
+        }
+        setCell(row, PlanStudentGroup, chosen.front());
         break;
     }
     default:

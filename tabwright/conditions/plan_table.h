@@ -116,8 +116,8 @@ public:
     // nothing was chosen.
     bool choosePartner(int row, common::UserDialogs& dialogs);
     // The venue (over the document's venues), combined classes (over its classes; never the
-    // class itself) and synchronous course (over this plan's courses; never the row's own)
-    // choosers. True when the cell changed.
+    // class itself), synchronous course (over this plan's courses; never the row's own) and
+    // student group (over the walking-class groups) choosers. True when the cell changed.
     bool chooseFromDocument(int row, PlanMenuItem::Kind kind,
                             const document::ConditionDocument& document,
                             common::UserDialogs& dialogs);

@@ -113,9 +113,12 @@ TEST(PlanTableTest, DeletingAndClearingAskFirstAndLeaveADefaultRow) {
     EXPECT_TRUE(full.clicked());
 }
 
-TEST(PlanTableTest, VenueCombinedClassesAndSyncCourseChoosers) {
+TEST(PlanTableTest, VenueCombinedClassesSyncCourseAndStudentGroupChoosers) {
     ConditionDocument document = planDocument({{"初一1班", {kFullLine, kOldLine}}});
     document.appendLines({"ground_begin", "机房|正常|1个班|", "操场|正常|4个班|", "ground_end"});
+    // Both shapes of group line name the group in field 1.
+    document.appendLines(
+        {"student_zhu@begin", "物理A|1001,1002,|", "化学B|赵六|3|x|y|1003,|", "student_zhu@end"});
     PlanTable table;
     table.load(document, "初一1班");
     ScriptedDialogs dialogs;
@@ -141,6 +144,15 @@ TEST(PlanTableTest, VenueCombinedClassesAndSyncCourseChoosers) {
     dialogs.queueChoice({"语文"});
     ASSERT_TRUE(table.chooseFromDocument(1, Kind::ChooseSync, document, dialogs));
     EXPECT_EQ(table.cell(1, PlanSync), "语文");
+
+    dialogs.queueChoice({"化学B"});
+    ASSERT_TRUE(table.chooseFromDocument(1, Kind::ChooseStudentGroup, document, dialogs));
+    EXPECT_EQ(table.cell(1, PlanStudentGroup), "化学B");
+    EXPECT_EQ(dialogs.choiceRequests().back().title, "请选择“初一1班:数学”的学生分组");
+    EXPECT_EQ(dialogs.choiceRequests().back().items, (Lines{"物理A", "化学B"}));
+    dialogs.queueChoice({}); // cancelled: unchanged
+    EXPECT_FALSE(table.chooseFromDocument(1, Kind::ChooseStudentGroup, document, dialogs));
+    EXPECT_EQ(table.cell(1, PlanStudentGroup), "化学B");
 }
 
 TEST(PlanTableTest, TotalsAddTheDecimalsAboveZero) {

@@ -216,10 +216,8 @@ void PlanDialog::chooseMenuItem(int row, int column, int index) {
     case PlanMenuItem::Kind::ChooseVenue:
     case PlanMenuItem::Kind::ChooseCombined:
     case PlanMenuItem::Kind::ChooseSync:
-        m_table.chooseFromDocument(row, item.kind, m_session.document(), m_dialogs);
-        break;
     case PlanMenuItem::Kind::ChooseStudentGroup:
-        notReady();
+        m_table.chooseFromDocument(row, item.kind, m_session.document(), m_dialogs);
         break;
     }
     refill();

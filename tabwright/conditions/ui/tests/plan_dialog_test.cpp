@@ -116,8 +116,11 @@ TEST(PlanDialog, MovesBetweenClassesAndAsksBeforeClosing) {
     click(dialog, "other");
     EXPECT_EQ(dialog.table().className(), "初一(1)班");
 
-    // A chooser column not ready yet, and the print and video buttons.
+    // The student-group chooser lists the walking-class groups (the demo has none); the print
+    // and video buttons are not there yet.
+    f.dialogs.queueChoice({});
     dialog.chooseMenuItem(0, tabwright::conditions::PlanStudentGroup, 0);
+    EXPECT_EQ(f.dialogs.choiceRequests().back().title, "请选择“初一(1)班:语文”的学生分组");
     click(dialog, "print");
     click(dialog, "video");
     click(dialog, "copy"); // no copy option chosen
@@ -129,8 +132,7 @@ TEST(PlanDialog, MovesBetweenClassesAndAsksBeforeClosing) {
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(f.dialogs.shownTexts(),
               (Lines{"此功能将在后续版本中提供。", "此功能将在后续版本中提供。",
-                     "此功能将在后续版本中提供。", "请选择复制教学计划的方式！",
-                     "是否保存对“初一(1)班”教学计划所作的修改?",
+                     "请选择复制教学计划的方式！", "是否保存对“初一(1)班”教学计划所作的修改?",
                      "是否保存对“初一(1)班”教学计划所作的修改?"}));
     EXPECT_TRUE(f.dialogs.allAnswersUsed());
 }
