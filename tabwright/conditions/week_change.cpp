@@ -103,7 +103,11 @@ public:
                     return;
                 }
                 if (mapped) {
-                    rebuilt += item.substr(0, colon) + ":" + common::positionText(*mapped) + "|";
+                    // An item holding only a position keeps that shape.
+                    if (colon != std::string::npos) {
+                        rebuilt += item.substr(0, colon + 1);
+                    }
+                    rebuilt += common::positionText(*mapped) + "|";
                 }
             }
             line = std::move(rebuilt);

@@ -159,6 +159,11 @@ TEST(RenumberFileLinesTest, AnEntityListedTwiceIsRenumberedOnce) {
     Lines timetable;
     ASSERT_TRUE(renumberFileLines(conditions, timetable, WeekShape{5, 1, 4, 3, 0}).ok);
     EXPECT_EQ(conditions[8], "不排:1.2|");
+
+    // An item holding only a position is renumbered without gaining a value.
+    conditions[8] = "1.2|不排:2.2|"; // first morning periods
+    ASSERT_TRUE(renumberFileLines(conditions, timetable, WeekShape{5, 2, 4, 3, 0}).ok);
+    EXPECT_EQ(conditions[8], "1.3|不排:2.3|");
 }
 
 TEST(RenumberFileLinesTest, AnythingButANumberChangesNothing) {
