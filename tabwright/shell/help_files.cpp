@@ -52,7 +52,12 @@ VideoChoice videoToPlay(int row, const fs::path& dataFolder) {
         choice.message = std::string(kVideoNotSelected);
         return choice;
     }
-    const fs::path file = dataFolder / "help" / (std::to_string(row) + ".wmv");
+    return helpVideo(std::to_string(row) + ".wmv", dataFolder);
+}
+
+VideoChoice helpVideo(std::string_view fileName, const fs::path& dataFolder) {
+    VideoChoice choice;
+    const fs::path file = dataFolder / "help" / fs::path(std::string(fileName));
     if (!isRegularFile(file)) {
         choice.message =
             "演示文件：" + file.generic_string() + " 没找到，可能丢失，请重新安装本软件。";

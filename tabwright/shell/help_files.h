@@ -31,4 +31,7 @@ struct VideoChoice {
 // of row n is help/<n>.wmv under the data folder.
 VideoChoice videoToPlay(int row, const std::filesystem::path& dataFolder);
 
+// A window's own demonstration: help/<fileName> under the data folder.
+VideoChoice helpVideo(std::string_view fileName, const std::filesystem::path& dataFolder);
+
 } // namespace tabwright::shell

@@ -2,16 +2,20 @@
 
 #include "tabwright/document/markers.h"
 #include "tabwright/document/sections/field_record.h"
+#include "tabwright/shell/help_files.h"
 
 #include <QBoxLayout>
 #include <QButtonGroup>
 #include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDesktopServices>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <QUrl>
 
 #include <algorithm>
 
@@ -98,9 +102,9 @@ PlanDialog::PlanDialog(shell::Session& session, common::UserDialogs& dialogs, st
     connect(other, &QPushButton::clicked, this, [this] { moveToChosen(); });
     connect(ok, &QPushButton::clicked, this, [this] { save(); });
     connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
-    // The report editor and the demonstration video come later.
+    // The report editor comes later.
     connect(print, &QPushButton::clicked, this, [this] { notReady(); });
-    connect(video, &QPushButton::clicked, this, [this] { notReady(); });
+    connect(video, &QPushButton::clicked, this, [this] { playVideo(); });
     connect(copy, &QPushButton::clicked, this, [this] { copyToClasses(); });
     connect(help, &QPushButton::clicked, this, [this] {
         m_dialogs.message(common::MessageKind::Information, std::string(planCopyHelpText()));
@@ -159,6 +163,17 @@ void PlanDialog::refill() {
     }
     m_grid->setVerticalHeaderLabels(labels);
     m_totals->setText(q(m_table.totalsText()));
+}
+
+void PlanDialog::playVideo() {
+    const shell::VideoChoice choice =
+        shell::helpVideo("Class_Plan.wmv", QCoreApplication::applicationDirPath().toStdString());
+    if (!choice.file) {
+        m_dialogs.message(common::MessageKind::Warning, choice.message);
+        return;
+    }
+    QDesktopServices::openUrl(QUrl::fromLocalFile(
+        QString::fromStdString(std::filesystem::absolute(*choice.file).generic_string())));
 }
 
 void PlanDialog::notReady() {

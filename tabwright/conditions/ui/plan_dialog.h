@@ -61,6 +61,7 @@ private:
     void chooseTeacherGroup(int row);
     void gridMenu(const QPoint& at);
     void notReady();
+    void playVideo();
 
     shell::Session& m_session;
     common::UserDialogs& m_dialogs;

@@ -54,4 +54,9 @@ TEST_F(HelpFilesTest, VideoNeedsASelectedTopicAndItsFile) {
     EXPECT_EQ(videoToPlay(0, m_data).file, m_data / "help" / "0.wmv");
     EXPECT_EQ(videoToPlay(13, m_data).file, m_data / "help" / "13.wmv");
     EXPECT_TRUE(videoToPlay(13, m_data).message.empty());
+
+    // A window's own demonstration by name.
+    EXPECT_FALSE(helpVideo("Class_Plan.wmv", m_data).file);
+    touch("Class_Plan.wmv");
+    EXPECT_EQ(helpVideo("Class_Plan.wmv", m_data).file, m_data / "help" / "Class_Plan.wmv");
 }

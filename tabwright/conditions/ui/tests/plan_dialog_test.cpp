@@ -5,6 +5,7 @@
 #include "tabwright/document/markers.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -116,8 +117,8 @@ TEST(PlanDialog, MovesBetweenClassesAndAsksBeforeClosing) {
     click(dialog, "other");
     EXPECT_EQ(dialog.table().className(), "初一(1)班");
 
-    // The student-group chooser lists the walking-class groups (the demo has none); the print
-    // and video buttons are not there yet.
+    // The student-group chooser lists the walking-class groups (the demo has none); the report
+    // editor is not there yet and the test has no demonstration video.
     f.dialogs.queueChoice({});
     dialog.chooseMenuItem(0, tabwright::conditions::PlanStudentGroup, 0);
     EXPECT_EQ(f.dialogs.choiceRequests().back().title, "请选择“初一(1)班:语文”的学生分组");
@@ -131,7 +132,12 @@ TEST(PlanDialog, MovesBetweenClassesAndAsksBeforeClosing) {
     click(dialog, "cancel");
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(f.dialogs.shownTexts(),
-              (Lines{"此功能将在后续版本中提供。", "此功能将在后续版本中提供。",
+              (Lines{"此功能将在后续版本中提供。",
+                     "演示文件：" +
+                         (fs::path(QCoreApplication::applicationDirPath().toStdString()) / "help" /
+                          "Class_Plan.wmv")
+                             .generic_string() +
+                         " 没找到，可能丢失，请重新安装本软件。",
                      "请选择复制教学计划的方式！", "是否保存对“初一(1)班”教学计划所作的修改?",
                      "是否保存对“初一(1)班”教学计划所作的修改?"}));
     EXPECT_TRUE(f.dialogs.allAnswersUsed());
