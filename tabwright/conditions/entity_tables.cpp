@@ -536,7 +536,7 @@ bool EntityGrid::chooseDays(int row, int column, common::UserDialogs& dialogs) {
 }
 
 bool EntityGrid::setBySubject(int column, const document::ConditionDocument& document,
-                              common::UserDialogs& dialogs) {
+                              common::UserDialogs& dialogs, common::Progress& progress) {
     const bool mornings = column == MorningDaysColumn;
     if (m_kind != EntityKind::Teachers ||
         (!mornings && column != DailyMaximumColumn && column != MorningMaximumColumn)) {
@@ -563,15 +563,18 @@ bool EntityGrid::setBySubject(int column, const document::ConditionDocument& doc
         dialogs.message(common::MessageKind::Warning, "您没有输入正确的阿拉伯数字，设置没有成功！");
         return false;
     }
+    progress.open("教师特征设置进度");
     std::vector<std::string> teachers;
-    for (const std::string& className : sectionNames(document, document::section::className)) {
+    const std::vector<std::string> classes = sectionNames(document, document::section::className);
+    for (std::size_t k = 0; k < classes.size(); ++k) {
         for (const std::string& line : document.sectionLines(
-                 document::entitySection(document::prefix::classPlan, className))) {
+                 document::entitySection(document::prefix::classPlan, classes[k]))) {
             const document::PlanRecord plan = document::PlanRecord::parse(line);
             if (plan.course() == course) {
                 teachers.push_back(plan.teacher());
             }
         }
+        progress.setValue(static_cast<int>(90 * (k + 1) / classes.size()), {});
     }
     const std::string value = std::to_string(number) + (mornings ? " 天" : " 节");
     for (int r = 0; r < rowCount(); ++r) {
@@ -579,6 +582,8 @@ bool EntityGrid::setBySubject(int column, const document::ConditionDocument& doc
             setCell(r, column, value);
         }
     }
+    progress.setValue(100, {});
+    progress.close();
     return true;
 }
 

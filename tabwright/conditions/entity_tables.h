@@ -5,6 +5,7 @@
 // imports, the save of all three together, the exclusive-teacher choice, and the teaching-group
 // commands, which change the document at once.
 
+#include "common/progress.h"
 #include "common/user_dialogs.h"
 #include "tabwright/document/condition_document.h"
 
@@ -147,9 +148,10 @@ public:
     // nothing was chosen.
     bool chooseDays(int row, int column, common::UserDialogs& dialogs);
     // Teacher grid: asks for a course and a number, then every teacher who teaches the course in
-    // some class plan gets number + " 节" (or " 天" in the mornings column); false when not set.
+    // some class plan gets number + " 节" (or " 天" in the mornings column), under the progress
+    // window "教师特征设置进度"; false when not set.
     bool setBySubject(int column, const document::ConditionDocument& document,
-                      common::UserDialogs& dialogs);
+                      common::UserDialogs& dialogs, common::Progress& progress);
 
 private:
     int rowOf(std::string_view name) const;

@@ -39,6 +39,7 @@ public:
     const engine::Engine& engine() const { return m_engine; }
 
     common::UserDialogs& dialogs() { return m_dialogs; }
+    common::Progress& progress() { return m_progress; }
     bool modified() const { return m_modified; }
     void setModified(bool modified) { m_modified = modified; }
     const std::optional<std::filesystem::path>& currentFile() const { return m_currentFile; }

@@ -313,9 +313,16 @@ TEST(EntityTablesTest, DaysAndBySubject) {
     EXPECT_TRUE(grid.chooseDays(1, EveningDaysColumn, dialogs));
     EXPECT_EQ(grid.cell(1, EveningDaysColumn), "星期一,星期三");
     EXPECT_EQ(dialogs.choiceRequests().at(0).title, "请选择“李四”老师指定晚自习课程在哪些天");
-    EXPECT_TRUE(grid.setBySubject(MorningDaysColumn, document, dialogs));
+    common::testing::RecordingProgress progress;
+    EXPECT_TRUE(grid.setBySubject(MorningDaysColumn, document, dialogs, progress));
     EXPECT_EQ(column(grid, MorningDaysColumn), (Lines{"自动", "3 天", "自动"}));
-    EXPECT_FALSE(grid.setBySubject(DailyMaximumColumn, document, dialogs));
+    ASSERT_FALSE(progress.events().empty());
+    EXPECT_EQ(progress.events().front().text, "教师特征设置进度");
+    EXPECT_EQ(progress.values().back(), 100);
+    EXPECT_FALSE(progress.isOpen());
+    const std::size_t events = progress.events().size();
+    EXPECT_FALSE(grid.setBySubject(DailyMaximumColumn, document, dialogs, progress));
+    EXPECT_EQ(progress.events().size(), events); // refused before the progress window
     EXPECT_EQ(column(grid, DailyMaximumColumn), (Lines{"自动", "自动", "自动"}));
     EXPECT_EQ(dialogs.shownTexts(), Lines{"您没有输入正确的阿拉伯数字，设置没有成功！"});
 }

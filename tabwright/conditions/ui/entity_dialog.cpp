@@ -338,7 +338,7 @@ void EntityDialog::chooseMenuItem(EntityKind kind, int row, int column, int inde
         table.chooseDays(row, column, m_dialogs);
         break;
     case EntityMenuItem::Kind::BySubject:
-        table.setBySubject(column, m_session.document(), m_dialogs);
+        table.setBySubject(column, m_session.document(), m_dialogs, m_session.progress());
         break;
     default:
         table.applyMenuItem(row, column, item);
