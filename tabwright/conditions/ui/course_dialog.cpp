@@ -202,6 +202,7 @@ void CourseDialog::chooseMenuItem(int row, int column, int index) {
     } else {
         m_table.applyMenuItem(row, column, item);
     }
+    m_table.markChanged(); // any menu choice counts, "取消" included
     refill();
     m_grid->setCurrentCell(row, column);
 }

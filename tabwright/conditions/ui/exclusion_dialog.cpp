@@ -45,7 +45,9 @@ private:
 ExclusionDialog::ExclusionDialog(const std::string& title, const WeekShape& week,
                                  const std::vector<std::string>& preset, QWidget* parent)
     : QDialog(parent), m_positions(week, preset) {
-    setWindowTitle(QStringLiteral("互斥位置设置"));
+    // The caller's title replaces the window's own caption; it also heads the grid, where a long
+    // title is not cut off.
+    setWindowTitle(title.empty() ? QStringLiteral("互斥位置设置") : q(title));
     resize(620, 480);
 
     auto* heading = new QLabel(q(title), this);

@@ -122,4 +122,15 @@ TEST(CourseDialog, AsksBeforeClosingWithChangesAndPreviewIsNotReady) {
     EXPECT_EQ(f.session.document().lines(), (Lines{"course_begin", "语文|", "course_end"}));
     EXPECT_FALSE(f.session.modified());
     EXPECT_TRUE(f.dialogs.allAnswersUsed());
+
+    // Any menu choice counts as a change, "取消" included.
+    CourseDialog again(f.session, f.dialogs, nullptr);
+    const auto& timing =
+        tabwright::conditions::courseColumnMenu(tabwright::conditions::TimingColumn);
+    again.chooseMenuItem(0, tabwright::conditions::TimingColumn,
+                         static_cast<int>(timing.size()) - 1); // "取消"
+    f.dialogs.queueAnswer(common::Answer::No);
+    again.findChild<QPushButton*>(QStringLiteral("cancel"))->click();
+    EXPECT_EQ(f.dialogs.shownTexts().back(), "是否保存对课程特征所作的修改特征?");
+    EXPECT_TRUE(f.dialogs.allAnswersUsed());
 }

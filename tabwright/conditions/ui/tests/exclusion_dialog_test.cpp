@@ -30,7 +30,7 @@ TEST(ExclusionDialog, ShowsTheWeekAndReturnsTicksInGridOrder) {
     ExclusionDialog dialog("请选择:张三与:李四,王五,互斥的节次", WeekShape{5, 1, 4, 3, 0}, {"3.2"},
                            nullptr);
     dialog.show();
-    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("互斥位置设置"));
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("请选择:张三与:李四,王五,互斥的节次"));
     EXPECT_EQ(dialog.findChild<QLabel*>(QStringLiteral("title"))->text(),
               QStringLiteral("请选择:张三与:李四,王五,互斥的节次"));
     QTableWidget* grid = dialog.grid();
@@ -64,7 +64,8 @@ TEST(ExclusionDialog, OptionsDecideThePropagationAndCloseChangesNothing) {
         EXPECT_EQ(dialog.choice().propagation, ExclusivePropagation::OnlyWithCurrent);
     }
     {
-        ExclusionDialog dialog("t", WeekShape{}, {"1.1"}, nullptr);
+        ExclusionDialog dialog("", WeekShape{}, {"1.1"}, nullptr);
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("互斥位置设置"));
         dialog.relatedBox()->setChecked(false);
         button(dialog, "ok")->click();
         EXPECT_EQ(dialog.choice().propagation, ExclusivePropagation::None);
