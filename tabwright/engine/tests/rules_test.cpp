@@ -31,48 +31,17 @@ namespace tf = school_fixture::tf;
 namespace pf = school_fixture::pf;
 
 // 5 days of 1 early, 4 morning (2-5), 3 afternoon (6-8) and 1 evening (9) period.
-struct School {
-    Lines week = {"5|1|4|3|1|"};
-    Lines courses = {
-        "语文|自动|自动|是|不是|正常|无所谓||",  "数学|自动|自动|是|不是|正常|无所谓||",
-        "英语|自动|自动|是|不是|正常|无所谓||",  "物理|自动|自动|是|不是|正常|无所谓||",
-        "化学|自动|自动|是|不是|正常|无所谓||",  "音乐|自动|自动|不是|不是|正常|无所谓||",
-        "美术|自动|自动|不是|不是|正常|无所谓||"};
-    Lines teachers = {teacherLine("张三"), teacherLine("李四"), teacherLine("王五"),
-                      teacherLine("赵六")};
-    Lines venues = {"机房|正常|1个班|", "操场|正常|无限制|", "礼堂|正常|0个班|",
-                    "实验室|正常|2个班|"};
-    Lines classes = {"初一1班|正常|7 年级|", "初一2班|正常|7 年级|", "初二1班|正常|8 年级|"};
-    std::map<std::string, Lines> plans;
-    Lines extra;
-
-    void teacher(const std::string& name, const Changes& changes) {
-        for (std::string& line : teachers) {
-            if (line.starts_with(name + "|")) {
-                line = teacherLine(name, changes);
-            }
-        }
-    }
-    void add(const std::string& key, const Lines& content) {
-        const Lines more = section(key, content);
-        extra.insert(extra.end(), more.begin(), more.end());
-    }
-
-    ConditionDocument build() const {
-        Lines lines;
-        auto append = [&lines](const Lines& more) {
-            lines.insert(lines.end(), more.begin(), more.end());
-        };
-        append(section("weekcount", week));
-        append(section("course", courses));
-        append(section("teacher", teachers));
-        append(section("ground", venues));
-        append(section("classname", classes));
-        for (const auto& [name, plan] : plans) {
-            append(section("classplan@" + name, plan));
-        }
-        append(extra);
-        return ConditionDocument(lines);
+struct School : school_fixture::School {
+    School() {
+        week = {"5|1|4|3|1|"};
+        courses = {
+            "语文|自动|自动|是|不是|正常|无所谓||",  "数学|自动|自动|是|不是|正常|无所谓||",
+            "英语|自动|自动|是|不是|正常|无所谓||",  "物理|自动|自动|是|不是|正常|无所谓||",
+            "化学|自动|自动|是|不是|正常|无所谓||",  "音乐|自动|自动|不是|不是|正常|无所谓||",
+            "美术|自动|自动|不是|不是|正常|无所谓||"};
+        venues = {"机房|正常|1个班|", "操场|正常|无限制|", "礼堂|正常|0个班|",
+                  "实验室|正常|2个班|"};
+        classes = {"初一1班|正常|7 年级|", "初一2班|正常|7 年级|", "初二1班|正常|8 年级|"};
     }
 };
 

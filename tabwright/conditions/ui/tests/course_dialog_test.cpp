@@ -13,6 +13,8 @@
 #include <QTreeWidgetItemIterator>
 #include <gtest/gtest.h>
 
+#include "tabwright/conditions/ui/tests/demo_session.h"
+
 #include <filesystem>
 
 using tabwright::conditions::ui::CourseDialog;
@@ -21,17 +23,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Fixture {
-    common::testing::ScriptedDialogs dialogs;
-    common::SilentProgress progress;
-    tabwright::shell::Session session{
-        dialogs, progress,
-        fs::temp_directory_path() /
-            ("tw_course_dialog_" +
-             std::string(::testing::UnitTest::GetInstance()->current_test_info()->name())) /
-            "path.ini"};
-
-    explicit Fixture(const Lines& courses = {}) {
+struct Fixture : tabwright::conditions::ui::testing::EmptySession {
+    explicit Fixture(const Lines& courses = {}) : EmptySession("tw_course_dialog_") {
         if (!courses.empty()) {
             session.document().appendLine("course_begin");
             session.document().appendLines(courses);

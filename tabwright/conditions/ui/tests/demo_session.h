@@ -1,7 +1,8 @@
 #pragma once
 
-// A session over a copy of the demo timetable, in a folder of the running test's own (the window
-// tests run side by side), so saving never touches the example.
+// Sessions for the window tests, each in a folder of the running test's own (the window tests run
+// side by side): over an empty document, or over a copy of the demo timetable so saving never
+// touches the example.
 
 #include "common/progress.h"
 #include "common/testing/scripted_dialogs.h"
@@ -20,13 +21,18 @@ inline std::filesystem::path testFolder(const std::string& prefix) {
            (prefix + ::testing::UnitTest::GetInstance()->current_test_info()->name());
 }
 
-struct DemoSession {
+// A session over an empty document, its path.ini in a folder of the running test's own.
+struct EmptySession {
     common::testing::ScriptedDialogs dialogs;
     common::SilentProgress progress;
     shell::Session session;
 
-    explicit DemoSession(const std::string& prefix)
-        : session(dialogs, progress, testFolder(prefix) / "path.ini") {
+    explicit EmptySession(const std::string& prefix)
+        : session(dialogs, progress, testFolder(prefix) / "path.ini") {}
+};
+
+struct DemoSession : EmptySession {
+    explicit DemoSession(const std::string& prefix) : EmptySession(prefix) {
         namespace fs = std::filesystem;
         const fs::path folder = testFolder(prefix + "file_");
         fs::remove_all(folder);

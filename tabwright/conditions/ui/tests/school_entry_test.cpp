@@ -75,12 +75,11 @@ struct Lesson {
 } // namespace
 
 TEST(SchoolEntry, ASchoolEnteredThroughTheFourWindowsIsScheduledAndSurvivesSaving) {
-    common::testing::ScriptedDialogs dialogs;
-    common::SilentProgress progress;
+    conditions::ui::testing::EmptySession empty("tw_school_entry_");
+    auto& [dialogs, progress, session] = empty;
     const fs::path folder = conditions::ui::testing::testFolder("tw_school_entry_");
     fs::remove_all(folder);
     fs::create_directories(folder);
-    tabwright::shell::Session session(dialogs, progress, folder / "path.ini");
     ASSERT_TRUE(session.document().lines().empty());
 
     // Step 1: five days of four morning and two afternoon periods.

@@ -12,6 +12,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include "tabwright/conditions/ui/tests/demo_session.h"
+
 #include <filesystem>
 
 using tabwright::conditions::ui::WeekDialog;
@@ -39,15 +41,8 @@ private:
     QTimer m_timer;
 };
 
-struct Fixture {
-    common::testing::ScriptedDialogs dialogs;
-    common::SilentProgress progress;
-    tabwright::shell::Session session{
-        dialogs, progress,
-        fs::temp_directory_path() /
-            ("tw_week_dialog_" +
-             std::string(::testing::UnitTest::GetInstance()->current_test_info()->name())) /
-            "path.ini"};
+struct Fixture : tabwright::conditions::ui::testing::EmptySession {
+    Fixture() : EmptySession("tw_week_dialog_") {}
 };
 
 } // namespace
@@ -73,16 +68,8 @@ TEST(WeekDialog, AskForTheSchoolTypeThenStoresANewWeek) {
 }
 
 TEST(WeekDialog, AChangedWeekRewritesTheFileAndAsksToReopenIt) {
-    const fs::path folder =
-        fs::temp_directory_path() /
-        ("tw_week_dialog_file_" +
-         std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    const fs::path file = folder / "demo.tz";
-    fs::copy_file(fs::path(TW_EXAMPLES_DIR) / "demo.tz", file);
-    Fixture f;
-    ASSERT_EQ(f.session.openFile(file), tabwright::shell::OpenOutcome::Opened);
+    tabwright::conditions::ui::testing::DemoSession f("tw_week_dialog_");
+    const fs::path file = *f.session.currentFile();
     WeekDialog dialog(f.session, nullptr);
     EXPECT_EQ(dialog.box(3)->value(), 3); // the demo's afternoon
     dialog.schoolType(1)->setChecked(true);
