@@ -159,11 +159,15 @@ TEST(RenumberFileLinesTest, AnEntityListedTwiceIsRenumberedOnce) {
     Lines timetable;
     ASSERT_TRUE(renumberFileLines(conditions, timetable, WeekShape{5, 1, 4, 3, 0}).ok);
     EXPECT_EQ(conditions[8], "不排:1.2|");
+}
 
-    // An item holding only a position is renumbered without gaining a value.
-    conditions[8] = "1.2|不排:2.2|"; // first morning periods
-    ASSERT_TRUE(renumberFileLines(conditions, timetable, WeekShape{5, 2, 4, 3, 0}).ok);
-    EXPECT_EQ(conditions[8], "1.3|不排:2.3|");
+TEST(RenumberFileLinesTest, AnItemHoldingOnlyAPositionKeepsItsShape) {
+    Lines conditions = {"weekcount_begin",          "5|0|4|3|0|",    "weekcount_end",
+                        "classname_begin",          "初一1班|",      "classname_end",
+                        "classlimit@初一1班_begin", "1.1|不排:2.1|", "classlimit@初一1班_end"};
+    Lines timetable;
+    ASSERT_TRUE(renumberFileLines(conditions, timetable, WeekShape{5, 1, 4, 3, 0}).ok);
+    EXPECT_EQ(conditions[7], "1.2|不排:2.2|");
 }
 
 TEST(RenumberFileLinesTest, AnythingButANumberChangesNothing) {

@@ -60,7 +60,12 @@ std::optional<std::string> PlanDialog::chooseClass(shell::Session& session,
 
 PlanDialog::PlanDialog(shell::Session& session, common::UserDialogs& dialogs, std::string className,
                        QWidget* parent)
-    : QDialog(parent), m_session(session), m_dialogs(dialogs) {
+    : QDialog(parent), m_session(session), m_dialogs(dialogs),
+      m_dataFolder(QCoreApplication::applicationDirPath().toStdString()),
+      m_openFile([](const std::filesystem::path& file) {
+          return QDesktopServices::openUrl(QUrl::fromLocalFile(
+              QString::fromStdString(std::filesystem::absolute(file).generic_string())));
+      }) {
     setWindowState(windowState() | Qt::WindowMaximized);
     resize(1100, 600);
 
@@ -166,14 +171,15 @@ void PlanDialog::refill() {
 }
 
 void PlanDialog::playVideo() {
-    const shell::VideoChoice choice =
-        shell::helpVideo("Class_Plan.wmv", QCoreApplication::applicationDirPath().toStdString());
+    const shell::VideoChoice choice = shell::helpVideo("Class_Plan.wmv", m_dataFolder);
     if (!choice.file) {
         m_dialogs.message(common::MessageKind::Warning, choice.message);
         return;
     }
-    QDesktopServices::openUrl(QUrl::fromLocalFile(
-        QString::fromStdString(std::filesystem::absolute(*choice.file).generic_string())));
+    if (!m_openFile(*choice.file)) {
+        m_dialogs.message(common::MessageKind::Warning,
+                          "演示文件：" + choice.file->generic_string() + " 无法打开！");
+    }
 }
 
 void PlanDialog::notReady() {

@@ -11,6 +11,8 @@
 
 #include <QDialog>
 
+#include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -48,6 +50,13 @@ public:
     void copyToClasses();
     void reject() override;
 
+    // Where the demonstration video is looked for (help/ below the folder; the program's folder
+    // unless set) and how a file is handed to the system (false when it could not be).
+    void setDataFolder(std::filesystem::path folder) { m_dataFolder = std::move(folder); }
+    void setFileOpener(std::function<bool(const std::filesystem::path&)> open) {
+        m_openFile = std::move(open);
+    }
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -72,6 +81,8 @@ private:
     QRadioButton* m_modify = nullptr;
     bool m_closing = false;
     bool m_courseColumnFixed = false; // the row header carries the course names
+    std::filesystem::path m_dataFolder;
+    std::function<bool(const std::filesystem::path&)> m_openFile;
 };
 
 } // namespace tabwright::conditions::ui

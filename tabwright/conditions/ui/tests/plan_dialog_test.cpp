@@ -5,7 +5,6 @@
 #include "tabwright/document/markers.h"
 
 #include <QApplication>
-#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -16,6 +15,7 @@
 #include "tabwright/conditions/ui/tests/demo_session.h"
 
 #include <filesystem>
+#include <fstream>
 
 using tabwright::conditions::ui::PlanDialog;
 using Lines = std::vector<std::string>;
@@ -123,7 +123,24 @@ TEST(PlanDialog, MovesBetweenClassesAndAsksBeforeClosing) {
     dialog.chooseMenuItem(0, tabwright::conditions::PlanStudentGroup, 0);
     EXPECT_EQ(f.dialogs.choiceRequests().back().title, "请选择“初一(1)班:语文”的学生分组");
     click(dialog, "print");
+    // The demonstration video: missing, handed to the system, or refused by it.
+    const fs::path data = tabwright::conditions::ui::testing::testFolder("tw_plan_video_");
+    fs::remove_all(data);
+    fs::create_directories(data / "help");
+    const fs::path video = data / "help" / "Class_Plan.wmv";
+    std::vector<fs::path> opened;
+    bool opens = true;
+    dialog.setDataFolder(data);
+    dialog.setFileOpener([&](const fs::path& file) {
+        opened.push_back(file);
+        return opens;
+    });
     click(dialog, "video");
+    std::ofstream(video) << "video";
+    click(dialog, "video");
+    opens = false;
+    click(dialog, "video");
+    EXPECT_EQ(opened, (std::vector<fs::path>{video, video}));
     click(dialog, "copy"); // no copy option chosen
     f.dialogs.queueAnswer(common::Answer::Cancel);
     click(dialog, "cancel");
@@ -131,15 +148,13 @@ TEST(PlanDialog, MovesBetweenClassesAndAsksBeforeClosing) {
     f.dialogs.queueAnswer(common::Answer::No);
     click(dialog, "cancel");
     EXPECT_FALSE(dialog.isVisible());
-    EXPECT_EQ(f.dialogs.shownTexts(),
-              (Lines{"此功能将在后续版本中提供。",
-                     "演示文件：" +
-                         (fs::path(QCoreApplication::applicationDirPath().toStdString()) / "help" /
-                          "Class_Plan.wmv")
-                             .generic_string() +
-                         " 没找到，可能丢失，请重新安装本软件。",
-                     "请选择复制教学计划的方式！", "是否保存对“初一(1)班”教学计划所作的修改?",
-                     "是否保存对“初一(1)班”教学计划所作的修改?"}));
+    EXPECT_EQ(
+        f.dialogs.shownTexts(),
+        (Lines{"此功能将在后续版本中提供。",
+               "演示文件：" + video.generic_string() + " 没找到，可能丢失，请重新安装本软件。",
+               "演示文件：" + video.generic_string() + " 无法打开！", "请选择复制教学计划的方式！",
+               "是否保存对“初一(1)班”教学计划所作的修改?",
+               "是否保存对“初一(1)班”教学计划所作的修改?"}));
     EXPECT_TRUE(f.dialogs.allAnswersUsed());
 }
 

@@ -107,7 +107,7 @@ TEST(SchoolEntry, ASchoolEnteredThroughTheFourWindowsIsScheduledAndSurvivesSavin
     }
 
     // Step 3: two classes of grade 7, four teachers (Chinese and mathematics must not both teach
-    // the first Monday period), a playground for two classes at once.
+    // at the same time on Monday), a playground for two classes at once.
     {
         EntityDialog entities(session, dialogs, nullptr);
         entities.show();
@@ -123,7 +123,7 @@ TEST(SchoolEntry, ASchoolEnteredThroughTheFourWindowsIsScheduledAndSurvivesSavin
         entities.setPositionsAsker(
             [](const std::string&, const conditions::WeekShape& week, const Lines&) {
                 EXPECT_EQ(week, (conditions::WeekShape{5, 0, 4, 2, 0}));
-                return conditions::ui::ExclusionChoice{{"1.1"},
+                return conditions::ui::ExclusionChoice{{"1.1", "1.2", "1.3", "1.4", "1.5", "1.6"},
                                                        conditions::ExclusivePropagation::AllMutual};
             });
         dialogs.queueChoice({"李老师"});
@@ -219,8 +219,8 @@ TEST(SchoolEntry, ASchoolEnteredThroughTheFourWindowsIsScheduledAndSurvivesSavin
               (Lines{"语文组|张老师,|", "数学组|李老师,|", "英语组|王老师,|", "体育组|赵老师,|"}));
     const Lines teachers = sectionOf(section::teacher);
     ASSERT_EQ(teachers.size(), 4U);
-    EXPECT_EQ(common::field(teachers[0], '|', 8), "李老师,:1.1,");
-    EXPECT_EQ(common::field(teachers[1], '|', 8), "张老师,:1.1,");
+    EXPECT_EQ(common::field(teachers[0], '|', 8), "李老师,:1.1,1.2,1.3,1.4,1.5,1.6,");
+    EXPECT_EQ(common::field(teachers[1], '|', 8), "张老师,:1.1,1.2,1.3,1.4,1.5,1.6,");
     const Lines plan = session.document().sectionLines(
         tabwright::document::entitySection(tabwright::document::prefix::classPlan, "初一2班"));
     ASSERT_EQ(plan.size(), 4U);
@@ -251,12 +251,18 @@ TEST(SchoolEntry, ASchoolEnteredThroughTheFourWindowsIsScheduledAndSurvivesSavin
         EXPECT_EQ(occupied, 6 + 6 + 5 + 2) << c;
     }
 
-    // Chinese and mathematics never both on Monday's first period.
-    std::set<std::string> firstPeriod;
-    for (int c = 0; c < 2; ++c) {
-        firstPeriod.insert(session.engine().cell(c, {1, 1})->teacher);
+    // The engine took the exclusion, and Chinese and mathematics never share a Monday period.
+    const auto& teacherTable = session.engine().teachertable;
+    ASSERT_FALSE(teacherTable.empty());
+    EXPECT_EQ(teacherTable[0].exclusiveTeachers, Lines{"李老师"});
+    EXPECT_EQ(teacherTable[0].exclusivePeriods, "1.1,1.2,1.3,1.4,1.5,1.6,");
+    for (int p = 1; p <= 6; ++p) {
+        std::set<std::string> teaching;
+        for (int c = 0; c < 2; ++c) {
+            teaching.insert(session.engine().cell(c, {1, p})->teacher);
+        }
+        EXPECT_FALSE(teaching.count("张老师") && teaching.count("李老师")) << p;
     }
-    EXPECT_FALSE(firstPeriod.count("张老师") && firstPeriod.count("李老师"));
 
     // Saved under a name the save dialog gives, and opened again: the same document and
     // timetable.
