@@ -4,6 +4,7 @@
 #include "common/position.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace tabwright::engine {
 
@@ -60,11 +61,21 @@ ApplyResult applyClassRestrictions(Engine& engine, const ConditionDocument& docu
                                    const std::vector<int>& classIndexes, int lowest, int highest,
                                    bool overwrite) {
     ApplyResult result;
-    auto unreadable = [&result] {
-        result.ok = false;
-        result.message = kUnreadable;
-    };
     const weekstructure& week = engine.week;
+    // The item's position when it lies in the week and in the periods applied; an item without a
+    // readable position is reported and skipped.
+    auto positionOf = [&](const Item& item) -> std::optional<common::Position> {
+        if (!item.position) {
+            result.ok = false;
+            result.message = kUnreadable;
+            return std::nullopt;
+        }
+        const common::Position p = *item.position;
+        if (!week.contains(p.day, p.period) || p.period < lowest || p.period > highest) {
+            return std::nullopt;
+        }
+        return p;
+    };
     for (int c : classIndexes) {
         if (c < 0 || c >= static_cast<int>(engine.classtable.size())) {
             continue;
@@ -72,14 +83,11 @@ ApplyResult applyClassRestrictions(Engine& engine, const ConditionDocument& docu
         const std::string& name = engine.classtable[static_cast<std::size_t>(c)].name;
         for (const Item& item :
              itemsOf(document.sectionLines(entitySection(prefix::classLimit, name)))) {
-            if (!item.position) {
-                unreadable();
+            const auto position = positionOf(item);
+            if (!position) {
                 continue;
             }
-            const common::Position p = *item.position;
-            if (!week.contains(p.day, p.period) || p.period < lowest || p.period > highest) {
-                continue;
-            }
+            const common::Position p = *position;
             classsheetinfm* cell = engine.cell(c, p);
             // A lesson already there stays; only an empty cell is marked.
             if (cell && !cell->occupied()) {
@@ -88,14 +96,11 @@ ApplyResult applyClassRestrictions(Engine& engine, const ConditionDocument& docu
         }
         for (const Item& item :
              itemsOf(document.sectionLines(entitySection(prefix::classFixed, name)))) {
-            if (!item.position) {
-                unreadable();
+            const auto position = positionOf(item);
+            if (!position) {
                 continue;
             }
-            const common::Position p = *item.position;
-            if (!week.contains(p.day, p.period) || p.period < lowest || p.period > highest) {
-                continue;
-            }
+            const common::Position p = *position;
             classsheetinfm* cell = engine.cell(c, p);
             const int lineIndex = engine.planLine(c, item.value);
             const classplaninfm* line = engine.planLineOf(c, lineIndex);

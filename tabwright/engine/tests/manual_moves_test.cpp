@@ -15,18 +15,7 @@ using common::Position;
 
 namespace {
 
-struct Answer {
-    bool allowed = true;
-    std::string message;
-
-    friend bool operator==(const Answer&, const Answer&) = default;
-    friend std::ostream& operator<<(std::ostream& os, const Answer& a) {
-        return os << (a.allowed ? "allow" : "refuse") << " \"" << a.message << "\"";
-    }
-};
-
 Answer allow(std::string notices = {}) { return {true, std::move(notices)}; }
-Answer refuse(std::string message) { return {false, std::move(message)}; }
 
 const std::string kAllOn = "1|1|1|1|1|1|1|1|";
 

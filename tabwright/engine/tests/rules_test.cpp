@@ -21,10 +21,12 @@ using tabwright::document::ConditionDocument;
 
 namespace {
 
+using school_fixture::Answer;
 using school_fixture::Changes;
 using school_fixture::joined;
 using school_fixture::lesson;
 using school_fixture::Lines;
+using school_fixture::refuse;
 using school_fixture::section;
 using school_fixture::teacherLine;
 namespace tf = school_fixture::tf;
@@ -45,19 +47,8 @@ struct School : school_fixture::School {
     }
 };
 
-struct Answer {
-    bool allowed = true;
-    std::string message;
-
-    friend bool operator==(const Answer&, const Answer&) = default;
-    friend std::ostream& operator<<(std::ostream& os, const Answer& a) {
-        return os << (a.allowed ? "allow" : "refuse") << " \"" << a.message << "\"";
-    }
-};
-
 const Answer allow{true, ""};
 const Answer silent{false, ""};
-Answer refuse(std::string message) { return {false, std::move(message)}; }
 
 std::string where(Position p) { return common::positionText(p); }
 

@@ -11,6 +11,7 @@
 
 #include <map>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +35,19 @@ inline std::string joined(const Lines& fields) {
     }
     return line;
 }
+
+// What a rule or a manual move says: allowed or not, and the message (or notices) shown.
+struct Answer {
+    bool allowed = true;
+    std::string message;
+
+    friend bool operator==(const Answer&, const Answer&) = default;
+    friend std::ostream& operator<<(std::ostream& os, const Answer& a) {
+        return os << (a.allowed ? "allow" : "refuse") << " \"" << a.message << "\"";
+    }
+};
+
+inline Answer refuse(std::string message) { return {false, std::move(message)}; }
 
 // Field numbers of a teacher line.
 namespace tf {
