@@ -196,6 +196,32 @@ std::string planTotalsText(const std::vector<PlanRow>& rows) {
            " 节";
 }
 
+std::optional<std::string> choosePlanClass(const document::ConditionDocument& document,
+                                           common::UserDialogs& dialogs) {
+    common::ChoiceRequest request;
+    request.title = "请选择即将进行教学计划录入的班级";
+    request.items = namesOf(document, document::section::className);
+    const std::vector<std::string> chosen = dialogs.choose(request);
+    if (chosen.empty()) {
+        return std::nullopt;
+    }
+    return chosen.front();
+}
+
+std::optional<std::string> neighbourClass(const document::ConditionDocument& document,
+                                          const std::string& className, int step) {
+    const std::vector<std::string> classes = namesOf(document, document::section::className);
+    const auto at = std::find(classes.begin(), classes.end(), className);
+    if (at == classes.end()) {
+        return std::nullopt;
+    }
+    const auto index = (at - classes.begin()) + step;
+    if (index < 0 || index >= static_cast<std::ptrdiff_t>(classes.size())) {
+        return std::nullopt;
+    }
+    return classes[static_cast<std::size_t>(index)];
+}
+
 std::string_view planCopyHelpText() {
     return "以覆盖方式复制：\r　　复制的目标班级教学计划中课程计划将与本班相同，且其相应特征将被覆"
            "盖"
@@ -347,6 +373,89 @@ bool PlanTable::choosePartner(int row, common::UserDialogs& dialogs) {
     }
     setCell(row, PlanPartner, chosen.front());
     m_clicked = true;
+    return true;
+}
+
+bool PlanTable::chooseCourse(int row, const document::ConditionDocument& document,
+                             common::UserDialogs& dialogs) {
+    if (row < 0 || row >= rowCount()) {
+        return false;
+    }
+    const auto& courseLines =
+        document.sectionLines(document::singletonSection(document::section::course));
+    common::ChoiceRequest request;
+    request.title = "请选择“" + m_class + "”课程";
+    for (const std::string& line : courseLines) {
+        request.items.push_back(document::FieldRecord::parse(line).text(1));
+    }
+    const std::vector<std::string> chosen = dialogs.choose(request);
+    if (chosen.empty()) {
+        return false;
+    }
+    const std::string& course = chosen.front();
+    for (const PlanRow& r : m_rows) {
+        if (r[PlanCourse] == course) {
+            dialogs.message(common::MessageKind::Warning,
+                            m_class + "教学计划中已经添加了:“" + course + "”课程");
+            return false;
+        }
+    }
+    setCell(row, PlanCourse, course);
+    for (const std::string& line : courseLines) {
+        const document::FieldRecord record = document::FieldRecord::parse(line);
+        if (record.text(1) == course) {
+            setCell(row, PlanMainSubject, record.text(4));
+            break;
+        }
+    }
+    return true;
+}
+
+bool PlanTable::chooseTeacher(int row, const document::ConditionDocument& document,
+                              common::UserDialogs& dialogs) {
+    if (row < 0 || row >= rowCount()) {
+        return false;
+    }
+    if (!cell(row, PlanTeacher).empty()) {
+        setCell(row, PlanTeacher, "");
+        return true;
+    }
+    common::ChoiceRequest request;
+    request.title = "请选择“" + m_class + ":" + cell(row, PlanCourse) + "”任课教师";
+    request.items = namesOf(document, document::section::teacher);
+    request.teachers = true;
+    const std::vector<std::string> chosen = dialogs.choose(request);
+    if (chosen.empty()) {
+        return false;
+    }
+    setCell(row, PlanTeacher, chosen.front());
+    return true;
+}
+
+bool PlanTable::chooseTeacherGroup(int row, const document::ConditionDocument& document,
+                                   common::UserDialogs& dialogs) {
+    if (row < 0 || row >= rowCount()) {
+        return false;
+    }
+    if (!cell(row, PlanTeacherGroup).empty()) {
+        setCell(row, PlanTeacherGroup, "");
+        return true;
+    }
+    common::ChoiceRequest request;
+    request.title = "请选择“" + m_class + ":" + cell(row, PlanCourse) +
+                    "”任课教师组(即：多位教师同上一个班同一课程)，按住CTRL键可选多位教师";
+    request.items = namesOf(document, document::section::teacher);
+    request.teachers = true;
+    request.multiple = true;
+    const std::vector<std::string> chosen = dialogs.choose(request);
+    if (chosen.empty()) {
+        return false;
+    }
+    std::string names;
+    for (const std::string& name : chosen) {
+        names += name + "&";
+    }
+    setCell(row, PlanTeacherGroup, names);
     return true;
 }
 

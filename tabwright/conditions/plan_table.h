@@ -9,6 +9,7 @@
 #include "tabwright/document/condition_document.h"
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -110,6 +111,18 @@ public:
     // cell changed. The chooser kinds change nothing here.
     bool applyMenuItem(int row, int column, const PlanMenuItem& item, common::UserDialogs& dialogs);
 
+    // The course chooser over the document's courses: a course the plan already has is refused;
+    // otherwise the row takes the course and the course's main-subject feature. True when the
+    // cell changed.
+    bool chooseCourse(int row, const document::ConditionDocument& document,
+                      common::UserDialogs& dialogs);
+    // The teacher and teacher-group cells: a filled cell is emptied; an empty one asks for one
+    // teacher, or for several, each followed by "&". True when the cell changed.
+    bool chooseTeacher(int row, const document::ConditionDocument& document,
+                       common::UserDialogs& dialogs);
+    bool chooseTeacherGroup(int row, const document::ConditionDocument& document,
+                            common::UserDialogs& dialogs);
+
     // An odd/even-week course: the weekly periods hold a half period.
     bool isOddEvenWeek(int row) const;
     // Offers the other odd/even-week courses of the grid as partners of row; false when refused or
@@ -148,6 +161,14 @@ private:
     std::string m_class;
     bool m_clicked = false;
 };
+
+// The class chooser before the plan window; nothing when no class was chosen.
+std::optional<std::string> choosePlanClass(const document::ConditionDocument& document,
+                                           common::UserDialogs& dialogs);
+// The class step places away from className in the class section; nothing past either end or
+// when the class is not there.
+std::optional<std::string> neighbourClass(const document::ConditionDocument& document,
+                                          const std::string& className, int step);
 
 // The text of the copy options' help button.
 std::string_view planCopyHelpText();

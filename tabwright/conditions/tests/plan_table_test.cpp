@@ -113,6 +113,59 @@ TEST(PlanTableTest, DeletingAndClearingAskFirstAndLeaveADefaultRow) {
     EXPECT_TRUE(full.clicked());
 }
 
+TEST(PlanTableTest, CourseAndTeacherChoosers) {
+    ConditionDocument document = planDocument({{"初一1班", {kFullLine}}});
+    document.appendLines({"teacher_begin", "张三|", "李四|", "teacher_end"});
+    document.replaceSection(tabwright::document::singletonSection("course"),
+                            {"语文|自动|自动|是|", "美术|自动|自动|不是|"});
+    PlanTable table;
+    table.load(document, "初一1班");
+    const int r = table.appendRow();
+    ScriptedDialogs dialogs;
+
+    dialogs.queueChoice({"语文"}); // already in the plan: refused
+    EXPECT_FALSE(table.chooseCourse(r, document, dialogs));
+    EXPECT_EQ(dialogs.shownTexts().back(), "初一1班教学计划中已经添加了:“语文”课程");
+    EXPECT_EQ(dialogs.choiceRequests().back().title, "请选择“初一1班”课程");
+    EXPECT_EQ(dialogs.choiceRequests().back().items, (Lines{"语文", "美术"}));
+    dialogs.queueChoice({"美术"}); // takes the course's main-subject feature
+    ASSERT_TRUE(table.chooseCourse(r, document, dialogs));
+    EXPECT_EQ(table.cell(r, PlanCourse), "美术");
+    EXPECT_EQ(table.cell(r, PlanMainSubject), "不是");
+
+    dialogs.queueChoice({"李四"});
+    ASSERT_TRUE(table.chooseTeacher(r, document, dialogs));
+    EXPECT_EQ(table.cell(r, PlanTeacher), "李四");
+    EXPECT_EQ(dialogs.choiceRequests().back().title, "请选择“初一1班:美术”任课教师");
+    ASSERT_TRUE(table.chooseTeacher(r, document, dialogs)); // filled: emptied without asking
+    EXPECT_EQ(table.cell(r, PlanTeacher), "");
+    dialogs.queueChoice({"张三", "李四"});
+    ASSERT_TRUE(table.chooseTeacherGroup(r, document, dialogs));
+    EXPECT_EQ(table.cell(r, PlanTeacherGroup), "张三&李四&");
+    EXPECT_TRUE(dialogs.choiceRequests().back().multiple);
+    dialogs.queueChoice({}); // cancelled after emptying: stays empty
+    ASSERT_TRUE(table.chooseTeacherGroup(r, document, dialogs));
+    EXPECT_FALSE(table.chooseTeacherGroup(r, document, dialogs));
+    EXPECT_EQ(table.cell(r, PlanTeacherGroup), "");
+    EXPECT_TRUE(dialogs.allAnswersUsed());
+}
+
+TEST(PlanTableTest, ClassChooserAndNeighbours) {
+    const ConditionDocument document = planDocument({});
+    ScriptedDialogs dialogs;
+    dialogs.queueChoice({"初一2班"});
+    EXPECT_EQ(choosePlanClass(document, dialogs), std::optional<std::string>("初一2班"));
+    EXPECT_EQ(dialogs.choiceRequests().back().title, "请选择即将进行教学计划录入的班级");
+    dialogs.queueChoice({});
+    EXPECT_EQ(choosePlanClass(document, dialogs), std::nullopt);
+
+    EXPECT_EQ(neighbourClass(document, "初一2班", 1), std::optional<std::string>("初一3班"));
+    EXPECT_EQ(neighbourClass(document, "初一2班", -1), std::optional<std::string>("初一1班"));
+    EXPECT_EQ(neighbourClass(document, "初一3班", 1), std::nullopt);
+    EXPECT_EQ(neighbourClass(document, "初一1班", -1), std::nullopt);
+    EXPECT_EQ(neighbourClass(document, "初二1班", 1), std::nullopt);
+}
+
 TEST(PlanTableTest, VenueCombinedClassesSyncCourseAndStudentGroupChoosers) {
     ConditionDocument document = planDocument({{"初一1班", {kFullLine, kOldLine}}});
     document.appendLines({"ground_begin", "机房|正常|1个班|", "操场|正常|4个班|", "ground_end"});

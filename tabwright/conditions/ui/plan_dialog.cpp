@@ -1,7 +1,6 @@
 #include "tabwright/conditions/ui/plan_dialog.h"
 
 #include "tabwright/document/markers.h"
-#include "tabwright/document/sections/field_record.h"
 #include "tabwright/shell/help_files.h"
 
 #include <QBoxLayout>
@@ -27,16 +26,6 @@ QString q(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-// The first field of every line of a singleton section: the names of its entities.
-std::vector<std::string> namesOf(const document::ConditionDocument& document,
-                                 std::string_view section) {
-    std::vector<std::string> names;
-    for (const std::string& line : document.sectionLines(document::singletonSection(section))) {
-        names.push_back(document::FieldRecord::parse(line).text(1));
-    }
-    return names;
-}
-
 QPushButton* button(const QString& caption, const QString& name, QWidget* parent) {
     auto* b = new QPushButton(caption, parent);
     b->setObjectName(name);
@@ -48,14 +37,7 @@ QPushButton* button(const QString& caption, const QString& name, QWidget* parent
 
 std::optional<std::string> PlanDialog::chooseClass(shell::Session& session,
                                                    common::UserDialogs& dialogs) {
-    common::ChoiceRequest request;
-    request.title = "请选择即将进行教学计划录入的班级";
-    request.items = namesOf(session.document(), document::section::className);
-    const std::vector<std::string> chosen = dialogs.choose(request);
-    if (chosen.empty()) {
-        return std::nullopt;
-    }
-    return chosen.front();
+    return choosePlanClass(session.document(), dialogs);
 }
 
 PlanDialog::PlanDialog(shell::Session& session, common::UserDialogs& dialogs, std::string className,
@@ -246,79 +228,24 @@ void PlanDialog::chooseMenuItem(int row, int column, int index) {
 }
 
 void PlanDialog::chooseCourse(int row) {
-    const std::string& className = m_table.className();
-    const auto& courseLines =
-        m_session.document().sectionLines(document::singletonSection(document::section::course));
-    common::ChoiceRequest request;
-    request.title = "请选择“" + className + "”课程";
-    for (const std::string& line : courseLines) {
-        request.items.push_back(document::FieldRecord::parse(line).text(1));
+    if (m_table.chooseCourse(row, m_session.document(), m_dialogs)) {
+        refill();
+        m_grid->setCurrentCell(row, PlanCourse);
     }
-    const std::vector<std::string> chosen = m_dialogs.choose(request);
-    if (chosen.empty()) {
-        return;
-    }
-    const std::string& course = chosen.front();
-    for (int r = 0; r < m_table.rowCount(); ++r) {
-        if (m_table.cell(r, PlanCourse) == course) {
-            m_dialogs.message(common::MessageKind::Warning,
-                              className + "教学计划中已经添加了:“" + course + "”课程");
-            return;
-        }
-    }
-    m_table.setCell(row, PlanCourse, course);
-    for (const std::string& line : courseLines) {
-        const document::FieldRecord record = document::FieldRecord::parse(line);
-        if (record.text(1) == course) {
-            m_table.setCell(row, PlanMainSubject, record.text(4));
-            break;
-        }
-    }
-    refill();
-    m_grid->setCurrentCell(row, PlanCourse);
 }
 
 void PlanDialog::chooseTeacher(int row) {
-    if (!m_table.cell(row, PlanTeacher).empty()) {
-        m_table.setCell(row, PlanTeacher, "");
-    } else {
-        common::ChoiceRequest request;
-        request.title =
-            "请选择“" + m_table.className() + ":" + m_table.cell(row, PlanCourse) + "”任课教师";
-        request.items = namesOf(m_session.document(), document::section::teacher);
-        request.teachers = true;
-        const std::vector<std::string> chosen = m_dialogs.choose(request);
-        if (chosen.empty()) {
-            return;
-        }
-        m_table.setCell(row, PlanTeacher, chosen.front());
+    if (m_table.chooseTeacher(row, m_session.document(), m_dialogs)) {
+        refill();
+        m_grid->setCurrentCell(row, PlanTeacher);
     }
-    refill();
-    m_grid->setCurrentCell(row, PlanTeacher);
 }
 
 void PlanDialog::chooseTeacherGroup(int row) {
-    if (!m_table.cell(row, PlanTeacherGroup).empty()) {
-        m_table.setCell(row, PlanTeacherGroup, "");
-    } else {
-        common::ChoiceRequest request;
-        request.title = "请选择“" + m_table.className() + ":" + m_table.cell(row, PlanCourse) +
-                        "”任课教师组(即：多位教师同上一个班同一课程)，按住CTRL键可选多位教师";
-        request.items = namesOf(m_session.document(), document::section::teacher);
-        request.teachers = true;
-        request.multiple = true;
-        const std::vector<std::string> chosen = m_dialogs.choose(request);
-        if (chosen.empty()) {
-            return;
-        }
-        std::string names;
-        for (const std::string& name : chosen) {
-            names += name + "&";
-        }
-        m_table.setCell(row, PlanTeacherGroup, names);
+    if (m_table.chooseTeacherGroup(row, m_session.document(), m_dialogs)) {
+        refill();
+        m_grid->setCurrentCell(row, PlanTeacherGroup);
     }
-    refill();
-    m_grid->setCurrentCell(row, PlanTeacherGroup);
 }
 
 void PlanDialog::gridMenu(const QPoint& at) {
@@ -369,20 +296,11 @@ void PlanDialog::save() {
 }
 
 void PlanDialog::moveBy(int step) {
-    const std::vector<std::string> classes =
-        namesOf(m_session.document(), document::section::className);
-    const auto at = std::find(classes.begin(), classes.end(), m_table.className());
-    if (at == classes.end()) {
-        return;
+    const std::optional<std::string> next =
+        neighbourClass(m_session.document(), m_table.className(), step);
+    if (next && saveTable()) {
+        showClass(*next);
     }
-    const auto index = (at - classes.begin()) + step;
-    if (index < 0 || index >= static_cast<std::ptrdiff_t>(classes.size())) {
-        return;
-    }
-    if (!saveTable()) {
-        return;
-    }
-    showClass(classes[static_cast<std::size_t>(index)]);
 }
 
 void PlanDialog::moveToChosen() {
