@@ -5,6 +5,7 @@
 // write leaves the old file untouched.
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,5 +21,8 @@ struct FileResult {
 std::optional<std::string> readWholeFile(const std::filesystem::path& path, std::string& error);
 
 FileResult writeFileVerified(const std::filesystem::path& path, std::string_view bytes);
+
+// How a file is written: writeFileVerified, or what a test puts in its place (a failing disk).
+using FileWriter = std::function<FileResult(const std::filesystem::path&, std::string_view)>;
 
 } // namespace common

@@ -63,4 +63,35 @@ public:
     virtual std::optional<std::string> chooseFile(const FileRequest& request) = 0;
 };
 
+// Passes everything on to another UserDialogs and keeps the text of every message shown, so a
+// long piece of work can report what it said.
+class MessageLog final : public UserDialogs {
+public:
+    explicit MessageLog(UserDialogs& inner) : m_inner(inner) {}
+
+    void message(MessageKind kind, const std::string& text) override {
+        m_messages.push_back(text);
+        m_inner.message(kind, text);
+    }
+    Answer ask(const std::string& text, Buttons buttons, MessageKind kind) override {
+        return m_inner.ask(text, buttons, kind);
+    }
+    std::vector<std::string> choose(const ChoiceRequest& request) override {
+        return m_inner.choose(request);
+    }
+    std::optional<std::string> inputText(const TextRequest& request) override {
+        return m_inner.inputText(request);
+    }
+    std::optional<std::string> chooseFile(const FileRequest& request) override {
+        return m_inner.chooseFile(request);
+    }
+
+    const std::vector<std::string>& messages() const { return m_messages; }
+    void clear() { m_messages.clear(); }
+
+private:
+    UserDialogs& m_inner;
+    std::vector<std::string> m_messages;
+};
+
 } // namespace common

@@ -42,10 +42,9 @@ int checkCommand(const Arguments& a, std::ostream& out, std::ostream& err) {
     engine::ReportResult result;
     switch (*report) {
     case 1:
-        engine::dayPartLoadReport(engine,
-                                  part == "morning" ? engine::ReportDayPart::Morning
-                                                    : engine::ReportDayPart::Afternoon,
-                                  static_cast<int>(x), result);
+        engine::dayPartLoadReport(
+            engine, part == "morning" ? engine::DayPart::Morning : engine::DayPart::Afternoon,
+            static_cast<int>(x), result);
         break;
     case 2:
         engine::venueAvoidReport(engine, result);

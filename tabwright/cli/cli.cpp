@@ -2,14 +2,38 @@
 
 #include "tabwright/cli/command_support.h"
 
+#include <algorithm>
 #include <ostream>
 
 namespace tabwright::cli {
 
+namespace {
+
+bool isHelp(const std::string& arg) { return arg == "--help" || arg == "-h"; }
+
+} // namespace
+
 int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
-        (args.empty() ? err : out) << kUsageText;
-        return args.empty() ? kUsage : kOk;
+    if (args.empty()) {
+        err << kUsageText;
+        return kUsage;
+    }
+    if (isHelp(args[0]) || args[0] == "help") {
+        out << kUsageText;
+        return kOk;
+    }
+    if (args[0] == "--version" || args[0] == "-V") {
+        out << "tabwright-cli " << kVersion << "\n";
+        return kOk;
+    }
+    // "COMMAND --help" anywhere after the command: that command's usage, nothing run.
+    if (std::any_of(args.begin() + 1, args.end(), isHelp)) {
+        const std::string usage = commandUsage(args[0]);
+        if (usage.empty()) {
+            return fail(err, "未知命令 " + args[0] + "\n" + kUsageText, kUsage);
+        }
+        out << usage;
+        return kOk;
     }
     const Arguments parsed = parseArguments(args);
     if (!parsed.error.empty()) {

@@ -4,8 +4,7 @@
 #include "common/non_interactive_dialogs.h"
 #include "tabwright/document/password.h"
 #include "tabwright/document/tz_file.h"
-#include "tabwright/engine/initialisation.h"
-#include "tabwright/engine/timetable_block.h"
+#include "tabwright/engine/school_file.h"
 
 #include <algorithm>
 #include <ostream>
@@ -29,6 +28,22 @@ const char* const kUsageText =
     "  tabwright-cli check FILE.tz --report 1..9 [--x N] [--part morning|afternoon]\n"
     "      [--period P] [--json] [--password TEXT]\n"
     "      课表检查报告\n";
+
+const char* const kVersion = TW_VERSION;
+
+std::string commandUsage(const std::string& command) {
+    // The usage text lists each command as "  tabwright-cli COMMAND ..." followed by its indented
+    // lines.
+    const std::string text = kUsageText;
+    const std::string head = "  tabwright-cli " + command + " ";
+    const std::size_t start = text.find(head);
+    if (start == std::string::npos) {
+        return {};
+    }
+    std::size_t end = text.find("\n  tabwright-cli ", start + head.size());
+    end = end == std::string::npos ? text.size() : end + 1;
+    return "用法:\n" + text.substr(start, end - start);
+}
 
 namespace {
 
@@ -72,44 +87,34 @@ int fail(std::ostream& err, const std::string& message, int code) {
     return code;
 }
 
-std::optional<document::TzContent> openFile(const std::string& path, const Arguments& a,
-                                            std::ostream& err, int& code) {
-    document::TzReadResult read = document::readTzFile(path);
-    if (!read.content) {
+std::optional<OpenSchool> openSchool(const std::string& path, const Arguments& a, std::ostream& err,
+                                     int& code, const std::optional<std::string>& fallback) {
+    bool passwordMissing = false;
+    engine::SchoolRead read =
+        engine::readSchool(path, [&](const document::ConditionDocument& incoming) {
+            const std::optional<std::string> password = a.option("--password");
+            passwordMissing = !password;
+            return password && document::checkPassword(incoming, *password);
+        });
+    if (read.refusal == engine::ReadRefusal::Unreadable) {
         code = fail(err, path + "：" + read.error, kUsage);
         return std::nullopt;
     }
-    const document::ConditionDocument document(read.content->conditionLines);
-    if (document::hasPassword(document)) {
-        const std::optional<std::string> password = a.option("--password");
-        if (!password) {
-            code = fail(err, path + "：课表文件设有密码，请用 --password 给出密码。", kPassword);
-            return std::nullopt;
-        }
-        if (!document::checkPassword(document, *password)) {
-            code = fail(err, path + "：密码不正确。", kPassword);
-            return std::nullopt;
-        }
-    }
-    return std::move(read.content);
-}
-
-std::optional<OpenSchool> openSchool(const std::string& path, const Arguments& a, std::ostream& err,
-                                     int& code, const std::string& fallback) {
-    std::optional<document::TzContent> content = openFile(path, a, err, code);
-    if (!content) {
+    if (read.refusal == engine::ReadRefusal::Password) {
+        code = fail(err,
+                    path + (passwordMissing ? "：课表文件设有密码，请用 --password 给出密码。"
+                                            : "：密码不正确。"),
+                    kPassword);
         return std::nullopt;
     }
-    OpenSchool school{std::move(*content), {}, {}};
+    OpenSchool school{std::move(*read.content), {}, {}, {}};
     school.document = document::ConditionDocument(school.content.conditionLines);
     common::NonInteractiveDialogs dialogs;
-    const engine::InitResult init = engine::initialise(school.engine, school.document, dialogs);
-    if (!init.ok) {
-        code = fail(err, init.message.empty() ? fallback : init.message, kFailed);
+    school.init =
+        engine::loadSchool(school.engine, school.document, school.content.timetableLines, dialogs);
+    if (!school.init.ok && fallback) {
+        code = fail(err, school.init.message.empty() ? *fallback : school.init.message, kFailed);
         return std::nullopt;
-    }
-    if (school.content.timetableLines) {
-        engine::loadTimetableBlock(school.engine, *school.content.timetableLines);
     }
     return school;
 }

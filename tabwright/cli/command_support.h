@@ -6,6 +6,7 @@
 #include "tabwright/document/condition_document.h"
 #include "tabwright/document/tz_codec.h"
 #include "tabwright/engine/engine.h"
+#include "tabwright/engine/initialisation.h"
 
 #include <iosfwd>
 #include <map>
@@ -22,6 +23,10 @@ inline constexpr int kUsage = 2;
 inline constexpr int kPassword = 3;
 
 extern const char* const kUsageText;
+extern const char* const kVersion;
+
+// The usage lines of one command ("info", "schedule", ...); empty for an unknown command.
+std::string commandUsage(const std::string& command);
 
 struct Arguments {
     std::vector<std::string> positional;
@@ -39,21 +44,20 @@ Arguments parseArguments(const std::vector<std::string>& args);
 
 int fail(std::ostream& err, const std::string& message, int code);
 
-// Reads a .tz file and, when it is protected, checks the --password given. On failure the reason
-// is printed and code is set.
-std::optional<document::TzContent> openFile(const std::string& path, const Arguments& a,
-                                            std::ostream& err, int& code);
-
 struct OpenSchool {
     document::TzContent content;
     document::ConditionDocument document;
     engine::Engine engine;
+    engine::InitResult init; // what initialising the conditions said
 };
 
-// Opens the file, initialises an engine on its conditions and loads the file's timetable. When
-// the conditions do not initialise, the reason (or the fallback text) is printed and code set.
+// Opens the file as the desktop program does: reads it, checks the --password of a protected
+// file, initialises an engine on its conditions and loads its timetable; a timetable the
+// conditions cannot load is kept to be written back unchanged. On a refused file the reason is
+// printed and code set. With a fallback, conditions that do not initialise are refused too, with
+// their reason (or the fallback when they give none).
 std::optional<OpenSchool> openSchool(const std::string& path, const Arguments& a, std::ostream& err,
-                                     int& code, const std::string& fallback);
+                                     int& code, const std::optional<std::string>& fallback = {});
 
 // Message boxes break lines at "\r"; a terminal line does not.
 std::string oneLine(std::string text);

@@ -3,7 +3,7 @@
 #include "common/non_interactive_dialogs.h"
 #include "tabwright/cli/school_summary.h"
 #include "tabwright/document/tz_file.h"
-#include "tabwright/engine/initialisation.h"
+#include "tabwright/engine/school_file.h"
 
 #include <nlohmann/json.hpp>
 
@@ -26,11 +26,11 @@ std::string decimalText(double value) {
 ordered_json summaryJson(const SchoolSummary& s) {
     ordered_json json;
     if (s.week) {
-        json["week"] = {{"days", s.week->days},
-                        {"early", s.week->early},
-                        {"morning", s.week->morning},
-                        {"afternoon", s.week->afternoon},
-                        {"evening", s.week->evening}};
+        json["week"] = {{"days", s.week->daycount},
+                        {"early", s.week->earlycount},
+                        {"morning", s.week->morningcount},
+                        {"afternoon", s.week->afternooncount},
+                        {"evening", s.week->eveningcount}};
     } else {
         json["week"] = nullptr;
     }
@@ -53,9 +53,10 @@ ordered_json summaryJson(const SchoolSummary& s) {
 
 void printSummary(const SchoolSummary& s, std::ostream& out) {
     if (s.week) {
-        const WeekSummary& w = *s.week;
-        out << "每周 " << w.days << " 天，每天早自习 " << w.early << " 节、上午 " << w.morning
-            << " 节、下午 " << w.afternoon << " 节、晚自习 " << w.evening << " 节\n";
+        const Week& w = *s.week;
+        out << "每周 " << w.daycount << " 天，每天早自习 " << w.earlycount << " 节、上午 "
+            << w.morningcount << " 节、下午 " << w.afternooncount << " 节、晚自习 "
+            << w.eveningcount << " 节\n";
     }
     out << "课程 " << s.courses << "，班级 " << s.classes << "，教师 " << s.teachers << "，场地 "
         << s.venues << "，教研组 " << s.teachingGroups << "，教学计划 " << s.planLines << " 行\n";
@@ -88,15 +89,12 @@ int infoCommand(const Arguments& a, std::ostream& out, std::ostream& err) {
         return fail(err, std::string("info 需要一个课表文件\n") + kUsageText, kUsage);
     }
     int code = kOk;
-    const std::optional<TzContent> content = openFile(a.positional[0], a, err, code);
-    if (!content) {
+    const std::optional<OpenSchool> school = openSchool(a.positional[0], a, err, code);
+    if (!school) {
         return code;
     }
-    const ConditionDocument document(content->conditionLines);
-    SchoolSummary summary = summarize(document, content->timetableLines);
-    engine::Engine engine;
-    common::NonInteractiveDialogs dialogs;
-    summary.messages = engine::initialise(engine, document, dialogs).messages;
+    SchoolSummary summary = summarize(school->document, school->content.timetableLines);
+    summary.messages = school->init.messages;
     if (a.json()) {
         out << summaryJson(summary).dump(2) << "\n";
     } else {
@@ -111,14 +109,11 @@ int resaveCommand(const Arguments& a, std::ostream& out, std::ostream& err) {
         return fail(err, std::string("resave 需要输入和输出两个课表文件\n") + kUsageText, kUsage);
     }
     int code = kOk;
-    const std::optional<TzContent> read = openFile(a.positional[0], a, err, code);
-    if (!read) {
+    std::optional<OpenSchool> school = openSchool(a.positional[0], a, err, code);
+    if (!school) {
         return code;
     }
-    // As every save does, the adjustment record is not kept.
-    ConditionDocument document(read->conditionLines);
-    document.removeSection(singletonSection(section::adjustmentRecord));
-    TzContent content{document.lines(), read->timetableLines};
+    const TzContent content = engine::contentToSave(school->document, school->engine);
     const common::FileResult written = writeTzFile(a.positional[1], content);
     if (!written.ok) {
         return fail(err, written.error, kFailed);

@@ -6,13 +6,13 @@
 #include "common/progress.h"
 #include "common/random_source.h"
 #include "tabwright/document/tz_file.h"
-#include "tabwright/engine/initialisation.h"
 #include "tabwright/engine/reports/anomaly_reports.h"
 #include "tabwright/engine/scheduler/commands.h"
-#include "tabwright/engine/timetable_block.h"
+#include "tabwright/engine/school_file.h"
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <map>
@@ -23,12 +23,12 @@ namespace tabwright::cli {
 
 using nlohmann::ordered_json;
 using namespace tabwright::document;
-using engine::CommandResult;
+using engine::RunSummary;
 using engine::SchedulingCommands;
 
 namespace {
 
-using Handler = CommandResult (SchedulingCommands::*)();
+using Handler = RunSummary (SchedulingCommands::*)();
 
 struct CommandInfo {
     Handler handler;
@@ -63,37 +63,6 @@ const std::map<std::string, CommandInfo>& commands() {
     return table;
 }
 
-struct Totals {
-    double needed[3] = {0, 0, 0}; // regular, early, evening
-    double placed[3] = {0, 0, 0};
-    double placedAll() const { return placed[0] + placed[1] + placed[2]; }
-};
-
-Totals totalsOf(const engine::Engine& e) {
-    Totals totals;
-    const engine::weekstructure& w = e.week;
-    for (std::size_t c = 0; c < e.classplantable.size(); ++c) {
-        for (const engine::classplaninfm& line : e.classplantable[c].lines) {
-            if (line.courseIndex < 0) {
-                continue;
-            }
-            const int k = static_cast<int>(c);
-            totals.needed[0] += line.weekly + (line.hasHalf ? 0.5 : 0.0);
-            totals.needed[1] += line.earlyWeekly;
-            totals.needed[2] += line.eveningWeekly;
-            totals.placed[0] += std::min<double>(
-                line.weekly + (line.hasHalf ? 0.5 : 0.0),
-                e.countLessons(k, line.course, 1, w.daycount, w.firstMorning(), w.lastAfternoon()));
-            totals.placed[1] += std::min<double>(
-                line.earlyWeekly, e.countLessons(k, line.course, 1, w.daycount, 1, w.earlycount));
-            totals.placed[2] += std::min<double>(
-                line.eveningWeekly,
-                e.countLessons(k, line.course, 1, w.daycount, w.firstEvening(), w.periodcount()));
-        }
-    }
-    return totals;
-}
-
 // Lines of the reports on the shape of teachers' weeks, used to tell equally full runs apart.
 std::size_t anomalyLines(const engine::Engine& e) {
     engine::ReportResult result;
@@ -105,11 +74,8 @@ std::size_t anomalyLines(const engine::Engine& e) {
 }
 
 struct Outcome {
-    std::uint64_t seed = 0;
     engine::Engine engine;
-    CommandResult result;
-    std::vector<std::string> messages;
-    Totals totals;
+    RunSummary summary;
     std::size_t anomalies = 0;
     bool initialised = false;
     std::string initMessage;
@@ -120,19 +86,15 @@ Outcome runOnce(const ConditionDocument& document,
                 const std::optional<std::vector<std::string>>& block, const CommandInfo& info,
                 const Arguments& a, std::uint64_t seed) {
     Outcome outcome;
-    outcome.seed = seed;
     common::NonInteractiveDialogs dialogs(a.has("--yes") ? common::Answer::Yes
                                                          : common::Answer::No);
     if (info.list) {
         dialogs.setChoices(nameList(a.option(info.list).value_or("")));
     }
     // The timetable of the file is the starting point of partial and remaining-lesson runs.
-    const engine::InitResult init = engine::initialise(outcome.engine, document, dialogs);
+    const engine::InitResult init = engine::loadSchool(outcome.engine, document, block, dialogs);
     outcome.initialised = init.ok;
     outcome.initMessage = init.message;
-    if (init.ok && block && !block->empty()) {
-        engine::loadTimetableBlock(outcome.engine, *block);
-    }
     if (init.ok && info.list) {
         const std::string kind = info.list;
         for (const std::string& listed : nameList(a.option(info.list).value_or(""))) {
@@ -154,18 +116,32 @@ Outcome runOnce(const ConditionDocument& document,
     options.earlyNextToFirstPeriod = a.has("--early-first");
     options.finalCompletion = !a.has("--no-completion");
     SchedulingCommands commands(outcome.engine, document, dialogs, progress, random, options);
-    outcome.result = (commands.*info.handler)();
-    outcome.messages = dialogs.messages();
-    outcome.totals = totalsOf(outcome.engine);
+    outcome.summary = (commands.*info.handler)();
     outcome.anomalies = anomalyLines(outcome.engine);
     return outcome;
 }
 
+// The run that placed the most lessons; fewer shape anomalies break ties.
 bool better(const Outcome& a, const Outcome& b) {
-    if (a.totals.placedAll() != b.totals.placedAll()) {
-        return a.totals.placedAll() > b.totals.placedAll();
+    if (a.summary.lessons.placed() != b.summary.lessons.placed()) {
+        return a.summary.lessons.placed() > b.summary.lessons.placed();
     }
     return a.anomalies < b.anomalies;
+}
+
+const char* partName(engine::DayPart part) {
+    switch (part) {
+    case engine::DayPart::Early:
+        return "early";
+    case engine::DayPart::Evening:
+        return "evening";
+    default:
+        return "regular";
+    }
+}
+
+ordered_json partJson(const engine::PartLessons& part) {
+    return {{"needed", part.needed}, {"placed", part.placed}};
 }
 
 } // namespace
@@ -208,11 +184,13 @@ int scheduleCommand(const Arguments& a, std::ostream& out, std::ostream& err) {
         seed = common::RandomSource::fromClock().seed();
     }
     int code = kOk;
-    const std::optional<TzContent> content = openFile(a.positional[0], a, err, code);
-    if (!content) {
+    // Opened once to read and check it; each run starts from the file's own content.
+    const std::optional<OpenSchool> school = openSchool(a.positional[0], a, err, code);
+    if (!school) {
         return code;
     }
-    const ConditionDocument document(content->conditionLines);
+    const ConditionDocument& document = school->document;
+    const std::optional<std::vector<std::string>>& block = school->content.timetableLines;
 
     const auto start = std::chrono::steady_clock::now();
     std::vector<Outcome> outcomes(static_cast<std::size_t>(runs));
@@ -222,7 +200,7 @@ int scheduleCommand(const Arguments& a, std::ostream& out, std::ostream& err) {
     for (unsigned w = 0; w < workers; ++w) {
         threads.emplace_back([&, w] {
             for (std::size_t i = w; i < outcomes.size(); i += workers) {
-                outcomes[i] = runOnce(document, content->timetableLines, info, a, seed + i);
+                outcomes[i] = runOnce(document, block, info, a, seed + i);
             }
         });
     }
@@ -245,51 +223,57 @@ int scheduleCommand(const Arguments& a, std::ostream& out, std::ostream& err) {
     if (!kept.unknownNames.empty()) {
         return fail(err, "学校中没有这些名称：" + common::join(kept.unknownNames, ' '), kUsage);
     }
-    if (kept.result.openCourseFeatures) {
+    if (kept.summary.openCourseFeatures) {
         return fail(err, "已按 --yes 选择先设置课程特征，没有排课。", kFailed);
     }
-    const TzContent result{document.lines(), engine::timetableBlockLines(kept.engine)};
+    ConditionDocument saved = document;
+    const TzContent result = engine::contentToSave(saved, kept.engine);
     const common::FileResult written = writeTzFile(*a.option("-o"), result);
     if (!written.ok) {
         return fail(err, written.error, kFailed);
     }
-    engine::ReportResult unplaced;
-    engine::classUnplacedReport(kept.engine, unplaced);
-    std::vector<std::pair<std::string, std::string>> missing;
-    for (std::size_t i = 0; i + 2 < unplaced.details.size(); i += 3) {
-        missing.emplace_back(unplaced.names[i / 3], unplaced.details[i + 1]);
-    }
-    const Totals& t = kept.totals;
+    const RunSummary& summary = kept.summary;
+    const engine::LessonCounts& t = summary.lessons;
     if (a.json()) {
         ordered_json json;
         json["command"] = name;
-        json["seed"] = kept.seed;
+        json["seed"] = summary.seed;
         json["runs"] = runs;
-        json["lessons"] = {{"regular", {{"needed", t.needed[0]}, {"placed", t.placed[0]}}},
-                           {"early", {{"needed", t.needed[1]}, {"placed", t.placed[1]}}},
-                           {"evening", {{"needed", t.needed[2]}, {"placed", t.placed[2]}}}};
-        json["unplaced"] = ordered_json::object();
-        for (const auto& [className, text] : missing) {
-            json["unplaced"][className] = text;
+        json["lessons"] = {{"regular", partJson(t.regular)},
+                           {"early", partJson(t.early)},
+                           {"evening", partJson(t.evening)}};
+        json["unplaced"] = ordered_json::array();
+        for (const engine::MissingLesson& m : summary.missing) {
+            json["unplaced"].push_back({{"class", m.className},
+                                        {"part", partName(m.part)},
+                                        {"course", m.course},
+                                        {"count", m.count}});
         }
-        json["messages"] = kept.messages;
+        json["messages"] = summary.messages;
+        json["changed"] = summary.changed;
         json["milliseconds"] = ms;
         json["written"] = *a.option("-o");
         out << json.dump(2) << "\n";
         return kOk;
     }
-    out << "排课命令 " << name << "，种子 " << kept.seed
+    out << "排课命令 " << name << "，种子 " << summary.seed
         << (runs > 1 ? "（" + std::to_string(runs) + " 次中最好的一次）" : "") << "\n";
-    out << "上下午：需排 " << common::decimalText(t.needed[0]) << " 节，已排 "
-        << common::decimalText(t.placed[0]) << " 节\n";
-    out << "早自习：需排 " << common::decimalText(t.needed[1]) << " 节，已排 "
-        << common::decimalText(t.placed[1]) << " 节\n";
-    out << "晚自习：需排 " << common::decimalText(t.needed[2]) << " 节，已排 "
-        << common::decimalText(t.placed[2]) << " 节\n";
-    for (const auto& [className, text] : missing) {
-        out << "未排：" << className << oneLine(text) << "\n";
+    const std::pair<const char*, const engine::PartLessons*> parts[] = {
+        {"上下午", &t.regular}, {"早自习", &t.early}, {"晚自习", &t.evening}};
+    for (const auto& [title, part] : parts) {
+        out << title << "：需排 " << common::decimalText(part->needed) << " 节，已排 "
+            << common::decimalText(part->placed) << " 节\n";
     }
-    for (const std::string& message : kept.messages) {
+    for (auto first = summary.missing.begin(); first != summary.missing.end();) {
+        const auto last =
+            std::find_if(first, summary.missing.end(), [&](const engine::MissingLesson& m) {
+                return m.className != first->className;
+            });
+        out << "未排：" << first->className << oneLine(engine::classMissingText({first, last}))
+            << "\n";
+        first = last;
+    }
+    for (const std::string& message : summary.messages) {
         out << "提示：" << oneLine(message) << "\n";
     }
     out << "计算用时 " << static_cast<long>(ms) << " 毫秒，已保存到 " << *a.option("-o") << "\n";

@@ -55,10 +55,7 @@ timetableCellCounts(const std::vector<std::string>& lines) {
 SchoolSummary summarize(const ConditionDocument& document,
                         const std::optional<std::vector<std::string>>& timetableLines) {
     SchoolSummary summary;
-    if (const std::optional<WeekRecord> week = weekOf(document); week && week->isValid()) {
-        summary.week = WeekSummary{week->days(), week->early(), week->morning(), week->afternoon(),
-                                   week->evening()};
-    }
+    summary.week = weekOf(document);
     summary.courses = contentCount(document, section::course);
     summary.classes = contentCount(document, section::className);
     summary.teachers = contentCount(document, section::teacher);

@@ -5,6 +5,7 @@
 
 #include "tabwright/document/condition_document.h"
 #include "tabwright/document/tz_codec.h"
+#include "tabwright/document/week.h"
 
 #include <optional>
 #include <string>
@@ -13,16 +14,8 @@
 
 namespace tabwright::cli {
 
-struct WeekSummary {
-    int days = 0;
-    int early = 0;
-    int morning = 0;
-    int afternoon = 0;
-    int evening = 0;
-};
-
 struct SchoolSummary {
-    std::optional<WeekSummary> week;
+    std::optional<document::Week> week; // nothing when missing or refused (see messages)
     int courses = 0;
     int classes = 0;
     int teachers = 0;

@@ -7,24 +7,25 @@
 
 namespace tabwright::conditions {
 
-ExclusionPositions::ExclusionPositions(const WeekShape& week,
+ExclusionPositions::ExclusionPositions(const document::Week& week,
                                        const std::vector<std::string>& preset)
-    : m_week(week), m_periods(week.early + week.morning + week.afternoon + week.evening) {
-    m_week.days = std::max(m_week.days, 0);
+    : m_week(week),
+      m_periods(week.earlycount + week.morningcount + week.afternooncount + week.eveningcount) {
+    m_week.daycount = std::max(m_week.daycount, 0);
     m_periods = std::max(m_periods, 0);
-    m_ticked.assign(static_cast<std::size_t>(m_periods) * static_cast<std::size_t>(m_week.days),
+    m_ticked.assign(static_cast<std::size_t>(m_periods) * static_cast<std::size_t>(m_week.daycount),
                     false);
     for (const std::string& text : preset) {
         const auto position = common::parsePosition(common::trim(text));
         if (position && inside(position->period - 1, position->day - 1)) {
-            m_ticked[static_cast<std::size_t>((position->period - 1) * m_week.days + position->day -
-                                              1)] = true;
+            m_ticked[static_cast<std::size_t>((position->period - 1) * m_week.daycount +
+                                              position->day - 1)] = true;
         }
     }
 }
 
 bool ExclusionPositions::inside(int row, int column) const {
-    return row >= 0 && row < m_periods && column >= 0 && column < m_week.days;
+    return row >= 0 && row < m_periods && column >= 0 && column < m_week.daycount;
 }
 
 std::string ExclusionPositions::columnLabel(int column) const {
@@ -40,7 +41,8 @@ std::string ExclusionPositions::rowLabel(int row) const {
         return {};
     }
     int n = row;
-    for (const int part : {m_week.early, m_week.morning, m_week.afternoon, m_week.evening}) {
+    for (const int part :
+         {m_week.earlycount, m_week.morningcount, m_week.afternooncount, m_week.eveningcount}) {
         if (n < part) {
             return std::to_string(n + 1);
         }
@@ -50,17 +52,18 @@ std::string ExclusionPositions::rowLabel(int row) const {
 }
 
 bool ExclusionPositions::partEndsAt(int row) const {
-    const int earlyEnd = m_week.early;
-    const int morningEnd = earlyEnd + m_week.morning;
-    const int afternoonEnd = morningEnd + m_week.afternoon;
+    const int earlyEnd = m_week.earlycount;
+    const int morningEnd = earlyEnd + m_week.morningcount;
+    const int afternoonEnd = morningEnd + m_week.afternooncount;
     const int last = row + 1;
     return row >= 0 && last < m_periods &&
-           ((earlyEnd > 0 && last == earlyEnd) || (m_week.morning > 0 && last == morningEnd) ||
-            (m_week.afternoon > 0 && last == afternoonEnd));
+           ((earlyEnd > 0 && last == earlyEnd) || (m_week.morningcount > 0 && last == morningEnd) ||
+            (m_week.afternooncount > 0 && last == afternoonEnd));
 }
 
 bool ExclusionPositions::ticked(int row, int column) const {
-    return inside(row, column) && m_ticked[static_cast<std::size_t>(row * m_week.days + column)];
+    return inside(row, column) &&
+           m_ticked[static_cast<std::size_t>(row * m_week.daycount + column)];
 }
 
 std::string ExclusionPositions::text(int row, int column) const {
@@ -69,7 +72,7 @@ std::string ExclusionPositions::text(int row, int column) const {
 
 void ExclusionPositions::toggle(int row, int column) {
     if (inside(row, column)) {
-        const auto k = static_cast<std::size_t>(row * m_week.days + column);
+        const auto k = static_cast<std::size_t>(row * m_week.daycount + column);
         m_ticked[k] = !m_ticked[k];
     }
 }
@@ -77,7 +80,7 @@ void ExclusionPositions::toggle(int row, int column) {
 std::vector<std::string> ExclusionPositions::positions() const {
     std::vector<std::string> result;
     for (int row = 0; row < m_periods; ++row) {
-        for (int column = 0; column < m_week.days; ++column) {
+        for (int column = 0; column < m_week.daycount; ++column) {
             if (ticked(row, column)) {
                 result.push_back(common::positionText(column + 1, row + 1));
             }
@@ -108,14 +111,8 @@ std::vector<std::string> exclusionPreset(std::string_view cell) {
     return result;
 }
 
-WeekShape documentWeek(const document::ConditionDocument& document) {
-    const auto line = document.singleLine(document::singletonSection(document::section::week));
-    if (line) {
-        if (const auto week = WeekShape::fromLine(*line)) {
-            return *week;
-        }
-    }
-    return WeekShape{};
+document::Week documentWeek(const document::ConditionDocument& document) {
+    return document::weekOf(document).value_or(document::Week{});
 }
 
 } // namespace tabwright::conditions

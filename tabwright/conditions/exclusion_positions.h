@@ -17,10 +17,10 @@ inline constexpr std::string_view kExclusionMark = "互斥";
 class ExclusionPositions {
 public:
     // The grid of the week, with every preset position text inside it ticked.
-    ExclusionPositions(const WeekShape& week, const std::vector<std::string>& preset);
+    ExclusionPositions(const document::Week& week, const std::vector<std::string>& preset);
 
     int rows() const { return m_periods; }
-    int columns() const { return m_week.days; }
+    int columns() const { return m_week.daycount; }
     // The day name over a column.
     std::string columnLabel(int column) const;
     // The number of a row within its part of the day: 1 .. E, 1 .. M, 1 .. A, 1 .. V.
@@ -39,7 +39,7 @@ public:
 private:
     bool inside(int row, int column) const;
 
-    WeekShape m_week;
+    document::Week m_week;
     int m_periods = 0;
     std::vector<bool> m_ticked; // row-major
 };
@@ -49,6 +49,6 @@ std::string exclusionTitle(const std::string& teacher, const std::vector<std::st
 // The position texts stored after ":" in a teacher's exclusive-teachers cell.
 std::vector<std::string> exclusionPreset(std::string_view cell);
 // The document's week, or the default week when it has none that can be read.
-WeekShape documentWeek(const document::ConditionDocument& document);
+document::Week documentWeek(const document::ConditionDocument& document);
 
 } // namespace tabwright::conditions

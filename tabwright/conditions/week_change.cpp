@@ -6,9 +6,11 @@
 #include "tabwright/document/sections/week_record.h"
 #include "tabwright/document/tz_codec.h"
 #include "tabwright/document/tz_file.h"
+#include "tabwright/engine/school_file.h"
 #include "tabwright/shell/file_names.h"
 #include "tabwright/shell/session.h"
 
+#include <array>
 #include <set>
 #include <utility>
 
@@ -19,41 +21,31 @@ namespace tabwright::conditions {
 using document::ConditionDocument;
 using document::FieldRecord;
 
-std::string WeekShape::line() const {
-    return document::WeekRecord::make(days, early, morning, afternoon, evening).format();
-}
-
-std::optional<WeekShape> WeekShape::fromLine(std::string_view line) {
-    const auto record = document::WeekRecord::parse(line);
-    if (!record.isValid()) {
-        return std::nullopt;
-    }
-    return WeekShape{record.days(), record.early(), record.morning(), record.afternoon(),
-                     record.evening()};
-}
-
-std::optional<common::Position> mapPosition(const WeekShape& from, const WeekShape& to,
+std::optional<common::Position> mapPosition(const document::Week& from, const document::Week& to,
                                             common::Position p) {
-    if (p.day > to.days) {
+    if (p.day > to.daycount) {
         return std::nullopt;
     }
     const int d = p.day;
-    if (p.period <= from.early) {
-        return p.period <= to.early ? std::optional(common::Position{d, p.period}) : std::nullopt;
+    if (p.period <= from.earlycount) {
+        return p.period <= to.earlycount ? std::optional(common::Position{d, p.period})
+                                         : std::nullopt;
     }
-    const int m = p.period - from.early;
-    if (m <= from.morning) {
-        return m <= to.morning ? std::optional(common::Position{d, to.early + m}) : std::nullopt;
+    const int m = p.period - from.earlycount;
+    if (m <= from.morningcount) {
+        return m <= to.morningcount ? std::optional(common::Position{d, to.earlycount + m})
+                                    : std::nullopt;
     }
-    const int a = m - from.morning;
-    if (a <= from.afternoon) {
-        return a <= to.afternoon ? std::optional(common::Position{d, to.early + to.morning + a})
-                                 : std::nullopt;
+    const int a = m - from.morningcount;
+    if (a <= from.afternooncount) {
+        return a <= to.afternooncount
+                   ? std::optional(common::Position{d, to.earlycount + to.morningcount + a})
+                   : std::nullopt;
     }
-    const int v = a - from.afternoon;
-    return v <= to.evening
-               ? std::optional(common::Position{d, to.early + to.morning + to.afternoon + v})
-               : std::nullopt;
+    const int v = a - from.afternooncount;
+    return v <= to.eveningcount ? std::optional(common::Position{
+                                      d, to.earlycount + to.morningcount + to.afternooncount + v})
+                                : std::nullopt;
 }
 
 namespace {
@@ -81,7 +73,7 @@ std::string notANumber(std::string_view section, std::string_view text) {
 // Rewrites the lines of one file's blocks; the first failure stops it and keeps its message.
 class Renumberer {
 public:
-    Renumberer(WeekShape from, WeekShape to) : m_from(from), m_to(to) {}
+    Renumberer(document::Week from, document::Week to) : m_from(from), m_to(to) {}
 
     bool failed() const { return !m_error.empty(); }
     const std::string& error() const { return m_error; }
@@ -176,7 +168,7 @@ public:
                     m_error = notANumber(marker.begin, item);
                     return;
                 }
-                if (*day > m_to.days) {
+                if (*day > m_to.daycount) {
                     ++m_dropped;
                 } else {
                     rebuilt += item + "|";
@@ -216,8 +208,8 @@ private:
         }
     }
 
-    WeekShape m_from;
-    WeekShape m_to;
+    document::Week m_from;
+    document::Week m_to;
     std::string m_error;
     int m_dropped = 0;
     std::set<std::pair<const ConditionDocument*, std::string>> m_done;
@@ -238,7 +230,8 @@ std::vector<std::string> namesIn(const ConditionDocument& doc, std::string_view 
 } // namespace
 
 RenumberResult renumberFileLines(std::vector<std::string>& conditionLines,
-                                 std::vector<std::string>& timetableLines, const WeekShape& to) {
+                                 std::vector<std::string>& timetableLines,
+                                 const document::Week& to) {
     namespace section = document::section;
     namespace prefix = document::prefix;
     using document::entitySection;
@@ -247,7 +240,7 @@ RenumberResult renumberFileLines(std::vector<std::string>& conditionLines,
     ConditionDocument conditions(conditionLines);
     const int weekLine = conditions.findLine(singletonSection(section::week).begin) + 1;
     const auto from = weekLine > 0 && weekLine < conditions.lineCount()
-                          ? WeekShape::fromLine(conditions.lines()[weekLine])
+                          ? document::Week::parse(conditions.lines()[weekLine])
                           : std::nullopt;
     if (!from) {
         return {false, "课表文件中没有有效的周课时特征，周课时特征未修改！", 0};
@@ -288,16 +281,17 @@ RenumberResult renumberFileLines(std::vector<std::string>& conditionLines,
         return {false, renumber.error(), 0};
     }
 
-    conditions.lines()[weekLine] = to.line();
+    conditions.lines()[weekLine] = to.format();
     conditionLines = std::move(conditions.lines());
     timetableLines = std::move(timetable.lines());
     return {true, {}, renumber.dropped()};
 }
 
-WeekChangeOutcome changeWeekInFile(const fs::path& file, const WeekShape& to,
+WeekChangeOutcome changeWeekInFile(const fs::path& file, const document::Week& to,
                                    const FileWriter& writer) {
     const std::string path = fs::absolute(file).string();
-    const auto read = document::readTzFile(file);
+    // The current file: its password was given when it was opened.
+    const engine::SchoolRead read = engine::readSchool(file, {});
     if (!read.content) {
         return {false, "读取课表文件“" + path + "”失败：" + read.error};
     }
@@ -311,22 +305,29 @@ WeekChangeOutcome changeWeekInFile(const fs::path& file, const WeekShape& to,
     if (content.timetableLines) {
         content.timetableLines = std::move(timetable);
     }
-    const document::TzWriteResult bytes = document::formatTz(content);
-    if (!bytes.error.empty()) {
-        return {false, "课表文件“" + path + "”无法保存：" + bytes.error};
-    }
-    if (!shell::rotateEarlierVersions(file)) {
-        return {false, "无法保留课表文件“" + path + "”的备份，周课时特征未修改！"};
-    }
+    // The earlier versions move up only once the new content is encoded.
+    bool encoded = false;
+    bool rotated = false;
     const common::FileResult written =
-        writer ? writer(file, bytes.bytes) : common::writeFileVerified(file, bytes.bytes);
+        document::writeTzFile(file, content, writer, [&]() -> std::string {
+            encoded = true;
+            rotated = shell::rotateEarlierVersions(file);
+            return rotated ? std::string()
+                           : "无法保留课表文件“" + path + "”的备份，周课时特征未修改！";
+        });
+    if (!encoded) {
+        return {false, "课表文件“" + path + "”无法保存：" + written.error};
+    }
+    if (!rotated) {
+        return {false, written.error};
+    }
     if (!written.ok) {
         return {false, "写入课表文件“" + path + "”失败：" + written.error};
     }
     return {true, "已成功完成修改！请重新打开课表文件：“" + path + "”!"};
 }
 
-WeekChangeOutcome changeWeek(shell::Session& session, const WeekShape& to) {
+WeekChangeOutcome changeWeek(shell::Session& session, const document::Week& to) {
     std::error_code ec;
     const auto& file = session.currentFile();
     if (!file || !fs::exists(*file, ec)) {
@@ -340,23 +341,73 @@ WeekChangeOutcome changeWeek(shell::Session& session, const WeekShape& to) {
     return outcome;
 }
 
-WeekDocumentStep applyWeekToDocument(ConditionDocument& document, const WeekShape& to) {
+WeekDocumentStep applyWeekToDocument(ConditionDocument& document, const document::Week& to) {
     const auto marker = document::singletonSection(document::section::week);
     if (!document.hasSection(marker)) {
         document.appendLine(marker.begin);
-        document.appendLine(to.line());
+        document.appendLine(to.format());
         document.appendLine(marker.end);
         return WeekDocumentStep::Appended;
     }
     const auto line = document.singleLine(marker);
     const FieldRecord stored = FieldRecord::parse(line.value_or(std::string()));
-    const int values[] = {to.days, to.early, to.morning, to.afternoon, to.evening};
+    const std::array<int, 5> values = to.counts();
     for (int n = 1; n <= 5; ++n) {
-        if (stored.text(n) != std::to_string(values[n - 1])) {
+        if (stored.text(n) != std::to_string(values[static_cast<std::size_t>(n - 1)])) {
             return WeekDocumentStep::Change;
         }
     }
     return WeekDocumentStep::Unchanged;
+}
+
+document::Week weekForWindow(const ConditionDocument& document, common::UserDialogs& dialogs) {
+    const auto marker = document::singletonSection(document::section::week);
+    const std::vector<std::string> lines = document.sectionLines(marker);
+    if (lines.empty()) {
+        return {};
+    }
+    if (const std::optional<document::Week> week = document::Week::parse(lines.front())) {
+        return *week;
+    }
+    dialogs.message(common::MessageKind::Information, "数据文件初始化错误！");
+    return {};
+}
+
+WeekConfirmOutcome confirmWeek(shell::Session& session, common::UserDialogs& dialogs,
+                               const document::Week& week, std::optional<int> schoolType) {
+    if (!schoolType) {
+        dialogs.message(common::MessageKind::Information, "请选择学校所属类型！");
+        return WeekConfirmOutcome::Stay;
+    }
+    session.setSchoolType(*schoolType);
+    session.setModified(true);
+    if (applyWeekToDocument(session.document(), week) != WeekDocumentStep::Change) {
+        return WeekConfirmOutcome::Close;
+    }
+    const common::Answer answer =
+        dialogs.ask("注意：您真的要修改周课时特征吗？请慎重点击相应按钮：\r"
+                    "1、点击“YES”,保存当前课表并且修改周课时特征；\r"
+                    "2、点击“NO ”,不保存当前课表并修改周课时特征；\r"
+                    "3、点击“ESC”,以后保存课表，不修改周课时特征。",
+                    common::Buttons::YesNoCancel, common::MessageKind::Question);
+    if (answer == common::Answer::Cancel) {
+        return WeekConfirmOutcome::Cancel;
+    }
+    // A timetable never saved, or whose file is gone, is saved first (its dialog may cancel).
+    const auto& file = session.currentFile();
+    std::error_code ec;
+    const bool onDisk = file && fs::is_regular_file(*file, ec);
+    if ((answer == common::Answer::Yes || !onDisk) && !session.save()) {
+        return WeekConfirmOutcome::Stay;
+    }
+    const WeekChangeOutcome outcome = changeWeek(session, week);
+    if (!outcome.ok) {
+        dialogs.message(common::MessageKind::Warning, outcome.message);
+        return WeekConfirmOutcome::Stay;
+    }
+    dialogs.message(common::MessageKind::Information, outcome.message);
+    session.forgetCurrentFile();
+    return WeekConfirmOutcome::Rewritten;
 }
 
 } // namespace tabwright::conditions

@@ -5,6 +5,7 @@
 namespace tabwright::document {
 
 void ConditionDocument::appendLines(const std::vector<std::string>& lines) {
+    ++m_revision;
     m_lines.insert(m_lines.end(), lines.begin(), lines.end());
 }
 
@@ -45,6 +46,7 @@ void ConditionDocument::deleteRange(int first, int last) {
     if (first < 0 || last < first || last >= lineCount()) {
         return;
     }
+    ++m_revision;
     m_lines.erase(m_lines.begin() + first, m_lines.begin() + last + 1);
 }
 
@@ -64,12 +66,14 @@ void ConditionDocument::replaceSection(const Marker& marker,
     if (content.empty()) {
         return;
     }
+    ++m_revision;
     m_lines.push_back(marker.begin);
     appendLines(content);
     m_lines.push_back(marker.end);
 }
 
 void ConditionDocument::addLineToListSection(const Marker& marker, std::string line) {
+    ++m_revision;
     int begin = findLine(marker.begin);
     if (begin < 0) {
         m_lines.push_back(marker.begin);

@@ -3,9 +3,13 @@
 // The condition document: one school's conditions, settings and invigilation data as an ordered
 // list of text lines in sections. It has no change observer on purpose: each command sets or
 // clears the session's modified flag itself, since some clear it and then change the document.
+// Its revision grows with every change (writable access to the lines counts as one), so the
+// engine can tell whether its tables were built from the document as it is now.
 
 #include "tabwright/document/markers.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,13 +26,36 @@ class ConditionDocument {
 public:
     ConditionDocument() = default;
     explicit ConditionDocument(std::vector<std::string> lines) : m_lines(std::move(lines)) {}
+    ConditionDocument(const ConditionDocument&) = default;
+    ConditionDocument(ConditionDocument&&) = default;
+    // A document put in place of another is a change of it: the revision moves past both.
+    ConditionDocument& operator=(const ConditionDocument& other) {
+        m_lines = other.m_lines;
+        m_revision = std::max(m_revision, other.m_revision) + 1;
+        return *this;
+    }
+    ConditionDocument& operator=(ConditionDocument&& other) noexcept {
+        m_lines = std::move(other.m_lines);
+        m_revision = std::max(m_revision, other.m_revision) + 1;
+        return *this;
+    }
 
     const std::vector<std::string>& lines() const { return m_lines; }
-    std::vector<std::string>& lines() { return m_lines; }
+    std::vector<std::string>& lines() {
+        ++m_revision;
+        return m_lines;
+    }
+    std::uint64_t revision() const { return m_revision; }
     int lineCount() const { return static_cast<int>(m_lines.size()); }
     bool empty() const { return m_lines.empty(); }
-    void clear() { m_lines.clear(); }
-    void appendLine(std::string line) { m_lines.push_back(std::move(line)); }
+    void clear() {
+        ++m_revision;
+        m_lines.clear();
+    }
+    void appendLine(std::string line) {
+        ++m_revision;
+        m_lines.push_back(std::move(line));
+    }
     void appendLines(const std::vector<std::string>& lines);
 
     // Index of the first line equal to the marker, or -1.
@@ -65,6 +92,7 @@ public:
 
 private:
     std::vector<std::string> m_lines;
+    std::uint64_t m_revision = 0;
 };
 
 } // namespace tabwright::document

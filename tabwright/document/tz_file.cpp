@@ -13,12 +13,19 @@ TzReadResult readTzFile(const std::filesystem::path& path, const LineProgress& p
     return parseTz(*bytes, progress);
 }
 
-common::FileResult writeTzFile(const std::filesystem::path& path, const TzContent& content) {
+common::FileResult writeTzFile(const std::filesystem::path& path, const TzContent& content,
+                               const common::FileWriter& writer,
+                               const std::function<std::string()>& beforeWrite) {
     const TzWriteResult encoded = formatTz(content);
     if (!encoded.error.empty()) {
         return {false, encoded.error};
     }
-    return common::writeFileVerified(path, encoded.bytes);
+    if (beforeWrite) {
+        if (std::string refusal = beforeWrite(); !refusal.empty()) {
+            return {false, std::move(refusal)};
+        }
+    }
+    return writer ? writer(path, encoded.bytes) : common::writeFileVerified(path, encoded.bytes);
 }
 
 } // namespace tabwright::document

@@ -1,21 +1,101 @@
 #include "tabwright/document/week.h"
 
+#include "common/fields.h"
+#include "tabwright/document/markers.h"
+#include "tabwright/document/sections/week_record.h"
+
 namespace tabwright::document {
 
-std::optional<WeekRecord> weekOf(const ConditionDocument& document) {
-    const std::optional<std::string> line = document.singleLine(singletonSection(section::week));
-    if (!line) {
-        return std::nullopt;
+std::optional<Week> Week::parse(std::string_view line) {
+    const WeekRecord record = WeekRecord::parse(line);
+    std::array<int, 5> counts{};
+    for (std::size_t k = 0; k < counts.size(); ++k) {
+        const WeekLimit& limit = kLimits[k];
+        counts[k] =
+            common::integerInRange(record.text(static_cast<int>(k) + 1), limit.low, limit.high, -1);
+        if (counts[k] < 0) {
+            return std::nullopt;
+        }
     }
-    return WeekRecord::parse(*line);
+    return fromCounts(counts);
 }
 
-std::optional<common::Position> slotOfColumn(const ConditionDocument& document, int column) {
-    const std::optional<WeekRecord> week = weekOf(document);
-    if (!week || column > week->days() * week->periodsPerDay()) {
+std::string Week::format() const {
+    std::string line;
+    for (int count : counts()) {
+        line += std::to_string(count) + "|";
+    }
+    return line;
+}
+
+bool Week::isValid() const {
+    const std::array<int, 5> values = counts();
+    for (std::size_t k = 0; k < values.size(); ++k) {
+        if (values[k] < kLimits[k].low || values[k] > kLimits[k].high) {
+            return false;
+        }
+    }
+    return true;
+}
+
+int Week::firstPeriod(DayPart part) const {
+    switch (part) {
+    case DayPart::Early:
+    case DayPart::All:
+        return 1;
+    case DayPart::Morning:
+    case DayPart::Regular:
+        return firstMorning();
+    case DayPart::Afternoon:
+        return firstAfternoon();
+    case DayPart::Evening:
+        return firstEvening();
+    }
+    return 1;
+}
+
+int Week::lastPeriod(DayPart part) const {
+    switch (part) {
+    case DayPart::Early:
+        return earlycount;
+    case DayPart::Morning:
+        return lastMorning();
+    case DayPart::Afternoon:
+    case DayPart::Regular:
+        return lastAfternoon();
+    case DayPart::Evening:
+    case DayPart::All:
+        return periodcount();
+    }
+    return periodcount();
+}
+
+std::optional<DayPart> Week::partOf(int period) const {
+    for (DayPart part : {DayPart::Early, DayPart::Morning, DayPart::Afternoon, DayPart::Evening}) {
+        if (inPart(part, period)) {
+            return part;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<common::Position> Week::slotOfColumn(int column) const {
+    if (column < 1 || column > slotCount()) {
         return std::nullopt;
     }
-    return common::slotOfColumn(column, week->periodsPerDay());
+    return common::slotOfColumn(column, periodcount());
+}
+
+WeekRead readWeek(const ConditionDocument& document) {
+    const std::optional<std::string> line = document.singleLine(singletonSection(section::week));
+    if (!line) {
+        return {std::nullopt, std::string(kNoWeekMessage)};
+    }
+    const std::optional<Week> week = Week::parse(*line);
+    if (!week) {
+        return {std::nullopt, std::string(kBadWeekMessage)};
+    }
+    return {week, {}};
 }
 
 } // namespace tabwright::document

@@ -18,7 +18,11 @@ template <typename Table> int indexByName(const Table& table, std::string_view n
 
 } // namespace
 
-void Engine::reset() { *this = Engine{}; }
+void Engine::reset() {
+    const std::uint64_t count = initialisations; // a count of the program run, kept for tests
+    *this = Engine{};
+    initialisations = count;
+}
 
 int Engine::classIndex(std::string_view name) const { return indexByName(classtable, name); }
 int Engine::courseIndex(std::string_view name) const { return indexByName(coursetable, name); }
@@ -130,17 +134,12 @@ void Engine::clearClass(int classIndex) {
 }
 
 void Engine::clearDayPart(int classIndex, DayPart part) {
-    int first = 1;
-    int last = week.earlycount;
-    if (part == DayPart::Regular) {
-        first = week.firstMorning();
-        last = week.lastAfternoon();
-    } else if (part == DayPart::Evening) {
-        first = week.firstEvening();
-        last = week.periodcount();
+    if (part == DayPart::All) {
+        clearClass(classIndex);
+        return;
     }
     for (int day = 1; day <= week.daycount; ++day) {
-        for (int period = first; period <= last; ++period) {
+        for (int period = week.firstPeriod(part); period <= week.lastPeriod(part); ++period) {
             clearCell(classIndex, {day, period});
         }
     }

@@ -6,14 +6,13 @@
 #include "tabwright/engine/tables.h"
 #include "tabwright/engine/timetable.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace tabwright::engine {
-
-enum class DayPart { Regular, Early, Evening };
 
 class Engine {
 public:
@@ -30,6 +29,10 @@ public:
     std::vector<classschedule> timetablesnapshot;
     // Whether the tables were built by an initialisation since the last reset.
     bool initialised = false;
+    // The revision of the document the last initialisation read, successful or not, and how many
+    // initialisations there were: the shell initialises again only for a changed document.
+    std::optional<std::uint64_t> documentRevision;
+    std::uint64_t initialisations = 0;
     // A timetable block read from a file whose conditions could not load it: written back
     // unchanged until an initialisation succeeds and loads it.
     std::optional<std::vector<std::string>> pendingTimetable;
@@ -72,7 +75,7 @@ public:
                         int firstPeriod, int lastPeriod) const;
     // Every cell of every row, staging row included.
     void clearClass(int classIndex);
-    // The day part's periods of days 1..daycount.
+    // The day part's periods of days 1..daycount; All is the whole class, staging row included.
     void clearDayPart(int classIndex, DayPart part);
 
     // Copies the live timetable into the snapshot.

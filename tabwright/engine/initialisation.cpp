@@ -7,6 +7,7 @@
 #include "tabwright/document/sections/student_records.h"
 #include "tabwright/document/sections/teaching_group_record.h"
 #include "tabwright/document/sections/values.h"
+#include "tabwright/document/week.h"
 #include "tabwright/engine/timetable_block.h"
 
 #include <algorithm>
@@ -21,8 +22,6 @@ using namespace tabwright::document;
 
 namespace {
 
-const std::string kNoWeek = "没有输入周课时特征，不能完成排课!";
-const std::string kBadWeek = "周课时特征初始化错误！将不能正常排课！\r请重新输入排课条件！";
 const std::string kNoCourses = "没有输入课程特征，课程特征初始化失败！";
 const std::string kNoTeachers = "没有输入教师特征，教师特征初始化失败!";
 const std::string kNoClasses = "没有输入班级特征，不能完成排课！";
@@ -103,24 +102,12 @@ private:
     // Every count must be a whole number in a range that keeps the grids sane; a mixed week
     // (some counts new, some old) would make positions index outside the timetable.
     bool readWeek() {
-        const auto line = m_document.singleLine(singletonSection(section::week));
-        if (!line) {
-            return fail(kNoWeek);
+        // The document's limits, the same for every reader of the week.
+        const WeekRead read = document::readWeek(m_document);
+        if (!read.week) {
+            return fail(read.message);
         }
-        int values[5] = {};
-        constexpr int kLow[5] = {1, 0, 0, 0, 0};
-        constexpr int kHigh[5] = {7, 12, 12, 12, 12};
-        for (int i = 0; i < 5; ++i) {
-            const auto value = common::strictInteger(field(*line, kBar, i + 1));
-            if (!value || *value < kLow[i] || *value > kHigh[i]) {
-                return fail(kBadWeek);
-            }
-            values[i] = *value;
-        }
-        weekstructure week{values[0], values[1], values[2], values[3], values[4]};
-        if (week.periodcount() < 1) {
-            return fail(kBadWeek);
-        }
+        const weekstructure week = *read.week;
         // The grids take the new shape at once, so that a later failing step never leaves a
         // timetable whose staging row reads as a day of the new week.
         if (!(week == m_engine.week)) {
@@ -636,10 +623,12 @@ private:
                     if (item.amount < 0 || item.day < 1 || item.day > m_engine.week.daycount) {
                         continue;
                     }
-                    const int part = item.halfDay == HourAllocationRecord::HalfDay::Morning ? 1
-                                     : item.halfDay == HourAllocationRecord::HalfDay::Afternoon
-                                         ? 2
-                                         : -1;
+                    std::optional<DayPart> part;
+                    if (item.halfDay == HourAllocationRecord::HalfDay::Morning) {
+                        part = DayPart::Morning;
+                    } else if (item.halfDay == HourAllocationRecord::HalfDay::Afternoon) {
+                        part = DayPart::Afternoon;
+                    }
                     for (const std::string& className : classes) {
                         const int c = m_engine.classIndex(className);
                         const int l = m_engine.planLine(c, record.course());
@@ -707,6 +696,8 @@ private:
 InitResult initialise(Engine& engine, const ConditionDocument& document,
                       common::UserDialogs& dialogs) {
     engine.initialised = false;
+    engine.documentRevision = document.revision();
+    ++engine.initialisations;
     return Initialiser(engine, document, dialogs).run();
 }
 

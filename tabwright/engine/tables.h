@@ -4,38 +4,17 @@
 // keyed by position: class i of `classtable` is entry i of `classplantable` and of `timetable`;
 // teacher t of `teachertable` is entry t of `teacherloadtable`.
 
+#include "tabwright/document/week.h"
+
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace tabwright::engine {
 
-struct weekstructure {
-    int daycount = 5;
-    int earlycount = 0;
-    int morningcount = 5;
-    int afternooncount = 3;
-    int eveningcount = 0;
-
-    int periodcount() const { return earlycount + morningcount + afternooncount + eveningcount; }
-    // First and last period number (1-based) of each day part; last < first when it is empty.
-    int firstMorning() const { return earlycount + 1; }
-    int lastMorning() const { return earlycount + morningcount; }
-    int firstAfternoon() const { return earlycount + morningcount + 1; }
-    int lastAfternoon() const { return earlycount + morningcount + afternooncount; }
-    int firstEvening() const { return lastAfternoon() + 1; }
-    bool isRegular(int period) const {
-        return period >= firstMorning() && period <= lastAfternoon();
-    }
-    bool isMorning(int period) const { return period >= firstMorning() && period <= lastMorning(); }
-    bool isAfternoon(int period) const {
-        return period >= firstAfternoon() && period <= lastAfternoon();
-    }
-    bool contains(int day, int period) const {
-        return day >= 1 && day <= daycount && period >= 1 && period <= periodcount();
-    }
-
-    friend bool operator==(const weekstructure&, const weekstructure&) = default;
-};
+// The week of the document (days, periods of each part of the day, their arithmetic).
+using weekstructure = document::Week;
+using document::DayPart;
 
 struct classinfm {
     std::string name;
@@ -86,8 +65,8 @@ struct groundinfm {
 };
 
 struct DayQuota {
-    double periods = -1; // -1 no limit
-    int dayPart = -1;    // 1 morning, 2 afternoon, -1 either
+    double periods = -1;            // -1 no limit
+    std::optional<DayPart> dayPart; // Morning or Afternoon only; nothing: either
 };
 
 struct classplaninfm {

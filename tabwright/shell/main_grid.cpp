@@ -17,27 +17,22 @@ void MainGrid::refresh() {
     m_texts.clear();
     m_rows = 5;
     m_columns = 5;
-    m_periods = 0;
-    const auto week = document::weekOf(m_session.document());
-    if (!week || !week->isValid()) {
-        return;
-    }
-    // A failed initialisation leaves the grid cleared, without a message.
-    if (!m_session.initialiseEngine().ok) {
+    m_week.reset();
+    // A week the document refuses, or a failed initialisation, leaves the grid cleared, without
+    // a message; the engine is built again only when the document changed.
+    if (!document::weekOf(m_session.document()) || !m_session.engineCurrent()) {
         return;
     }
     const Engine& engine = m_session.engine();
     const weekstructure& w = engine.week;
-    m_periods = w.periodcount();
-    m_early = w.earlycount;
-    m_morning = w.morningcount;
-    m_afternoon = w.afternooncount;
-    m_columns = 1 + w.daycount * m_periods;
+    m_week = w;
+    const int periods = w.periodcount();
+    m_columns = 1 + w.slotCount();
     m_rows = 2 + static_cast<int>(engine.classtable.size());
     m_texts.assign(static_cast<std::size_t>(m_rows),
                    std::vector<std::string>(static_cast<std::size_t>(m_columns)));
     for (int column = 1; column < m_columns; ++column) {
-        m_texts[1][static_cast<std::size_t>(column)] = std::to_string((column - 1) % m_periods + 1);
+        m_texts[1][static_cast<std::size_t>(column)] = std::to_string((column - 1) % periods + 1);
     }
     for (std::size_t c = 0; c < engine.classtable.size(); ++c) {
         auto& row = m_texts[c + 2];
@@ -61,10 +56,10 @@ std::string MainGrid::text(int row, int column) const {
 }
 
 std::optional<Position> MainGrid::slotOf(int column) const {
-    if (column < 1 || column >= m_columns || m_periods < 1) {
+    if (!m_week) {
         return std::nullopt;
     }
-    return common::slotOfColumn(column, m_periods);
+    return m_week->slotOfColumn(column);
 }
 
 GridColour MainGrid::colour(int row, int column) const {
@@ -85,11 +80,12 @@ GridColour MainGrid::colour(int row, int column) const {
 }
 
 std::optional<std::string> MainGrid::dayName(int column) const {
-    if (m_periods < 1 || column < 1 || column >= m_columns || column % m_periods == 0 ||
-        (column + m_periods / 2) % m_periods != 0) {
+    const int count = periods();
+    if (count < 1 || column < 1 || column >= m_columns || column % count == 0 ||
+        (column + count / 2) % count != 0) {
         return std::nullopt;
     }
-    const int day = (column - 1) / m_periods + 1;
+    const int day = (column - 1) / count + 1;
     if (day > 7) {
         return std::nullopt;
     }
@@ -97,13 +93,14 @@ std::optional<std::string> MainGrid::dayName(int column) const {
 }
 
 std::vector<DayHeader> MainGrid::dayHeaders() const {
+    const int count = periods();
     std::vector<DayHeader> headers;
-    if (m_periods < 1) {
+    if (count < 1) {
         return headers;
     }
-    for (int first = 1; first + m_periods - 1 < m_columns; first += m_periods) {
-        DayHeader header{first, m_periods, -1, {}};
-        for (int column = first; column < first + m_periods; ++column) {
+    for (int first = 1; first + count - 1 < m_columns; first += count) {
+        DayHeader header{first, count, -1, {}};
+        for (int column = first; column < first + count; ++column) {
             if (const auto name = dayName(column)) {
                 header.nameColumn = column;
                 header.name = *name;
@@ -115,16 +112,17 @@ std::vector<DayHeader> MainGrid::dayHeaders() const {
 }
 
 bool MainGrid::redLineAfter(int column) const {
-    return m_periods > 0 && column > 0 && column % m_periods == 0;
+    return periods() > 0 && column > 0 && column % periods() == 0;
 }
 
 bool MainGrid::blueLineAfter(int column) const {
-    if (m_periods < 1 || column < 1) {
+    if (!m_week || column < 1) {
         return false;
     }
-    const int within = column % m_periods;
-    return within == m_early || within == m_early + m_morning ||
-           within == m_early + m_morning + m_afternoon;
+    const int within = column % periods();
+    return within == m_week->lastPeriod(DayPart::Early) ||
+           within == m_week->lastPeriod(DayPart::Morning) ||
+           within == m_week->lastPeriod(DayPart::Afternoon);
 }
 
 void MainGrid::clearSelection() {
@@ -162,70 +160,21 @@ void MainGrid::click(int row, int column) {
 }
 
 bool MainGrid::swap(int c, Position selected, Position clicked) {
-    Engine& engine = m_session.engine();
-    const document::ConditionDocument& document = m_session.document();
+    PlacementRules rules(m_session.engine(), m_session.document());
+    ManualMoves moves(rules, m_session.document());
+    const SwapResult result = moves.swap(c, selected, clicked);
     common::UserDialogs& dialogs = m_session.dialogs();
-    const classsheetinfm a = *engine.cell(c, selected);
-    const classsheetinfm b = *engine.cell(c, clicked);
-    const int aFirst = a.occupied() ? engine.planLine(c, a.course) : -1;
-    const int aSecond = a.occupied() ? engine.planLine(c, a.secondCourse) : -1;
-    const int bFirst = b.occupied() ? engine.planLine(c, b.course) : -1;
-    const int bSecond = b.occupied() ? engine.planLine(c, b.secondCourse) : -1;
-    std::string message;
-    if (!dayPartsCompatible(engine.week, selected, clicked, message)) {
-        dialogs.message(common::MessageKind::Warning, message);
+    if (!result.refusal.empty()) {
+        dialogs.message(common::MessageKind::Warning, result.refusal);
+    }
+    if (!result.swapped) {
         return false;
     }
-    if (aFirst == bFirst) {
-        return false; // the same lesson: nothing to do, the selection stays
-    }
-    PlacementRules rules(engine, document);
-    ManualMoves moves(rules, document);
-    std::string notices;
-    const std::pair<int, Position> checks[] = {
-        {aFirst, clicked}, {bFirst, selected}, {aSecond, clicked}, {bSecond, selected}};
-    for (const auto& [line, target] : checks) {
-        if (line < 0) {
-            continue;
-        }
-        if (!moves.moveCheck(c, line, target, message)) {
-            dialogs.message(common::MessageKind::Warning, message);
-            return false;
-        }
-        if (!message.empty()) {
-            notices += (notices.empty() ? "" : "\r") + message;
-        }
-    }
-    const bool warnCombined = moves.switches().isOn(document::ExchangeRecord::Switch::WarnCombined);
     m_session.setModified(true);
-    std::vector<std::string> records;
-    std::string warning;
-    auto put = [&](int first, int second, Position at) {
-        engine.putLine(c, first, at);
-        if (second >= 0) {
-            const classplaninfm* line = engine.planLineOf(c, second);
-            classsheetinfm* cell = engine.cell(c, at);
-            cell->secondCourse = line->course;
-            cell->secondTeacher = line->teacher;
-            cell->secondVenue = line->venue;
-            std::string text;
-            if (!moves.mergedClassMove(c, second, at, text, records)) {
-                warning = text;
-            }
-        }
-    };
-    put(aFirst, aSecond, clicked);
-    put(bFirst, bSecond, selected);
-    for (const auto& [line, at] : {std::pair{aFirst, clicked}, std::pair{bFirst, selected}}) {
-        std::string text;
-        if (line >= 0 && !moves.mergedClassMove(c, line, at, text, records)) {
-            warning = text;
-        }
-    }
-    if (!notices.empty()) {
-        dialogs.message(common::MessageKind::Information, notices);
-    } else if (warnCombined && !warning.empty()) {
-        dialogs.message(common::MessageKind::Warning, warning);
+    if (!result.notices.empty()) {
+        dialogs.message(common::MessageKind::Information, result.notices);
+    } else if (!result.warning.empty()) {
+        dialogs.message(common::MessageKind::Warning, result.warning);
     }
     return true;
 }
@@ -246,8 +195,8 @@ std::optional<std::vector<std::string>> MainGrid::viewCaptions(int row, int colu
     Engine& engine = m_session.engine();
     const int c = classOf(row);
     const auto slot = slotOf(column);
-    if (!slot || c < 0 || !m_session.initialiseEngine().ok ||
-        c >= static_cast<int>(engine.classtable.size())) {
+    // The engine as it stands: a context menu never rebuilds the tables.
+    if (!slot || c < 0 || !engine.initialised || c >= static_cast<int>(engine.classtable.size())) {
         return std::nullopt;
     }
     const classsheetinfm* cell = engine.cell(c, *slot);

@@ -5,6 +5,7 @@
 // The widget only paints what this says.
 
 #include "common/position.h"
+#include "tabwright/document/week.h"
 #include "tabwright/shell/session.h"
 
 #include <optional>
@@ -64,15 +65,14 @@ public:
 
 private:
     int classOf(int row) const { return row - 2; }
+    int periods() const { return m_week ? m_week->periodcount() : 0; }
     bool swap(int c, common::Position selected, common::Position clicked);
 
     Session& m_session;
     int m_rows = 5;
     int m_columns = 5;
-    int m_periods = 0;
-    int m_early = 0;
-    int m_morning = 0;
-    int m_afternoon = 0;
+    // The week the grid was drawn for; nothing while it shows the empty 5 x 5.
+    std::optional<document::Week> m_week;
     std::vector<std::vector<std::string>> m_texts;
     int m_selectedRow = -1;
     int m_selectedColumn = -1;

@@ -3,7 +3,7 @@
 #include "common/fields.h"
 #include "tabwright/document/markers.h"
 #include "tabwright/document/tz_file.h"
-#include "tabwright/engine/timetable_block.h"
+#include "tabwright/engine/school_file.h"
 #include "tabwright/shell/file_names.h"
 
 #include <cstdlib>
@@ -31,6 +31,16 @@ fs::path homeFolder() {
 }
 
 std::string fileNameOf(const fs::path& file) { return file.filename().string(); }
+
+// A line count's share of a progress stretch.
+LineProgress lineProgress(common::Progress* progress) {
+    if (!progress) {
+        return {};
+    }
+    return [progress](std::size_t done, std::size_t total) {
+        progress->setValue(static_cast<int>(100 * done / std::max<std::size_t>(total, 1)));
+    };
+}
 
 const std::string kPasswordTitle = "密码验证";
 const std::string kPasswordPrompt = "课表密码:";
@@ -72,22 +82,19 @@ engine::InitResult Session::initialiseEngine() {
     return engine::initialise(m_engine, m_document, m_dialogs);
 }
 
+bool Session::engineCurrent() {
+    if (m_engine.documentRevision != m_document.revision()) {
+        initialiseEngine();
+    }
+    return m_engine.initialised;
+}
+
 void Session::refresh() {
     if (m_refresh) {
         m_refresh();
-    } else if (!m_engine.initialised) {
-        initialiseEngine();
+    } else {
+        engineCurrent();
     }
-}
-
-std::optional<std::vector<std::string>> Session::timetableToWrite() const {
-    if (m_engine.pendingTimetable) {
-        return m_engine.pendingTimetable;
-    }
-    if (!m_engine.timetable.empty()) {
-        return engine::timetableBlockLines(m_engine);
-    }
-    return std::nullopt;
 }
 
 bool Session::askToSave(SaveQuestion question) {
@@ -136,50 +143,27 @@ bool Session::askPassword(const ConditionDocument& incoming) {
     return false;
 }
 
-std::optional<TzContent> Session::readFile(const fs::path& file, bool showProgress) {
-    int shown = -1;
-    const LineProgress progress = [&](std::size_t done, std::size_t total) {
-        const int value = static_cast<int>(done * 35 / std::max<std::size_t>(total, 1));
-        if (showProgress && value != shown) {
-            shown = value;
-            m_progress.setValue(value);
-        }
-    };
-    TzReadResult read = readTzFile(file, progress);
-    if (!read.content) {
-        m_dialogs.message(MessageKind::Error, "“" + fileNameOf(file) + "”：" + read.error);
-        return std::nullopt;
+engine::SchoolRead Session::readFile(const fs::path& file, bool askForPassword,
+                                     common::Progress* progress) {
+    engine::PasswordCheck password;
+    if (askForPassword) {
+        password = [this](const ConditionDocument& incoming) { return askPassword(incoming); };
     }
-    return std::move(read.content);
+    engine::SchoolRead read = engine::readSchool(file, password, lineProgress(progress));
+    if (read.refusal == engine::ReadRefusal::Unreadable) {
+        m_dialogs.message(MessageKind::Error, "“" + fileNameOf(file) + "”：" + read.error);
+    }
+    return read;
 }
 
 void Session::loadTimetable(const std::optional<std::vector<std::string>>& block,
-                            bool showProgress) {
-    m_engine.timetable.clear();
-    m_engine.classtable.clear();
-    m_engine.initialised = false;
-    m_engine.pendingTimetable.reset();
-    if (!block || block->empty()) {
-        return;
+                            common::Progress* progress) {
+    const engine::InitResult result =
+        engine::loadSchool(m_engine, m_document, block, m_dialogs, lineProgress(progress));
+    // The cells wait for conditions that can place them; the person hears why.
+    if (m_engine.pendingTimetable && !result.message.empty()) {
+        m_dialogs.message(MessageKind::Warning, result.message);
     }
-    const engine::InitResult result = initialiseEngine();
-    if (!result.ok) {
-        // The cells wait for conditions that can place them: the block is written back
-        // unchanged until an initialisation succeeds and loads it.
-        m_engine.pendingTimetable = block;
-        if (!result.message.empty()) {
-            m_dialogs.message(MessageKind::Warning, result.message);
-        }
-        return;
-    }
-    int shown = 45;
-    engine::loadTimetableBlock(m_engine, *block, [&](std::size_t done, std::size_t total) {
-        const int value = 45 + static_cast<int>(30 * done / std::max<std::size_t>(total, 1));
-        if (showProgress && value != shown) {
-            shown = value;
-            m_progress.setValue(value);
-        }
-    });
 }
 
 bool Session::newTimetable() {
@@ -211,25 +195,24 @@ OpenOutcome Session::openFile(const fs::path& file) {
     }
     m_progress.open("打开课表进度");
     m_progress.setValue(0);
-    std::optional<TzContent> content = readFile(file, true);
-    if (!content) {
-        m_progress.close();
-        return OpenOutcome::Refused;
-    }
-    ConditionDocument incoming(std::move(content->conditionLines));
+    // Reading takes the first 35 %, the gap to 45 is the password, loading the cells 45-75 and
+    // drawing the rest.
+    common::ProgressSteps steps(m_progress, {35, 10, 30, 25});
     // The password is asked before anything changes: refusing it leaves the open timetable as
     // it was.
-    if (hasPassword(incoming) && !askPassword(incoming)) {
+    engine::SchoolRead read = readFile(file, true, &steps.step(0));
+    if (!read.content) {
         m_progress.close();
-        return OpenOutcome::PasswordRefused;
+        return read.refusal == engine::ReadRefusal::Password ? OpenOutcome::PasswordRefused
+                                                             : OpenOutcome::Refused;
     }
     m_modified = false;
     m_currentFile = file;
-    m_document = std::move(incoming);
-    m_progress.setValue(45);
-    loadTimetable(content->timetableLines, true);
+    m_document = ConditionDocument(std::move(read.content->conditionLines));
+    steps.finish(1);
+    loadTimetable(read.content->timetableLines, &steps.step(2));
     m_engine.takeSnapshot();
-    m_progress.setValue(75);
+    steps.finish(2);
     refresh();
     m_progress.setValue(100);
     m_progress.close();
@@ -250,21 +233,25 @@ bool Session::save() {
     }
     m_progress.open("存储进度");
     m_progress.setValue(0);
-    m_document.removeSection(singletonSection(section::adjustmentRecord));
-    const TzContent content{m_document.lines(), timetableToWrite()};
+    const TzContent content = engine::contentToSave(m_document, m_engine);
     m_progress.setValue(10);
-    const TzWriteResult encoded = formatTz(content);
-    m_progress.setValue(95);
-    const bool saved = encoded.error.empty() && m_writer(*m_currentFile, encoded.bytes).ok;
-    if (!saved) {
+    const common::FileResult written =
+        writeTzFile(*m_currentFile, content, m_writer, [&]() -> std::string {
+            m_progress.setValue(95);
+            return {};
+        });
+    if (!written.ok) {
+        // Only a failed write is worth an emergency copy; content that cannot be encoded
+        // fails the same way everywhere.
+        const bool encoded = formatTz(content).error.empty();
         const fs::path emergency = emergencyBackupName(*m_currentFile, m_clock());
         std::error_code ec;
-        const bool backedUp = encoded.error.empty() && m_writer(emergency, encoded.bytes).ok &&
-                              fs::exists(emergency, ec);
+        const bool backedUp =
+            encoded && writeTzFile(emergency, content, m_writer).ok && fs::exists(emergency, ec);
         m_progress.setValue(100);
         m_progress.close();
-        if (!encoded.error.empty()) {
-            m_dialogs.message(MessageKind::Error, encoded.error);
+        if (!encoded) {
+            m_dialogs.message(MessageKind::Error, written.error);
         } else if (backedUp) {
             m_dialogs.message(
                 MessageKind::Error,
@@ -294,12 +281,9 @@ bool Session::backup() {
     }
     m_progress.open("课表备份进度");
     m_progress.setValue(0);
-    const TzContent content{m_document.lines(), timetableToWrite()};
+    const TzContent content = engine::contentOf(m_document, m_engine);
     m_progress.setValue(10);
-    const TzWriteResult encoded = formatTz(content);
-    const common::FileResult written = encoded.error.empty()
-                                           ? m_writer(withTzExtension(*chosen), encoded.bytes)
-                                           : common::FileResult{false, encoded.error};
+    const common::FileResult written = writeTzFile(withTzExtension(*chosen), content, m_writer);
     m_progress.setValue(100);
     m_progress.close();
     if (!written.ok) {
@@ -317,13 +301,14 @@ bool Session::restore(int n) {
     if (!fs::is_regular_file(version, ec)) {
         return false;
     }
-    std::optional<TzContent> content = readFile(version, false);
+    // An earlier version asks for no password.
+    std::optional<TzContent> content = readFile(version, false, nullptr).content;
     if (!content) {
         return false;
     }
     m_modified = true;
     m_document = ConditionDocument(std::move(content->conditionLines));
-    loadTimetable(content->timetableLines, false);
+    loadTimetable(content->timetableLines, nullptr);
     refresh();
     return true;
 }
@@ -336,14 +321,11 @@ bool Session::importConditions() {
     if (!chosen || !fs::is_regular_file(*chosen, ec)) {
         return false;
     }
-    std::optional<TzContent> content = readFile(*chosen, false);
+    std::optional<TzContent> content = readFile(*chosen, true, nullptr).content;
     if (!content) {
         return false;
     }
     const ConditionDocument source(std::move(content->conditionLines));
-    if (hasPassword(source) && !askPassword(source)) {
-        return false;
-    }
     static const std::vector<std::string> kItems = {
         "周课时节数特征", "全校课程名称及特征", "班级名称及特征", "教师姓名及特征",
         "场地名称及特征", "班级教学计划",       "班级排课限制",   "场地排课限制",

@@ -12,6 +12,7 @@
 #include "tabwright/document/tz_codec.h"
 #include "tabwright/engine/engine.h"
 #include "tabwright/engine/initialisation.h"
+#include "tabwright/engine/school_file.h"
 
 #include <ctime>
 #include <filesystem>
@@ -51,6 +52,9 @@ public:
     // Rebuilds the engine tables from the document. A timetable that could not be loaded when
     // its file was opened is loaded by the first initialisation that succeeds.
     engine::InitResult initialiseEngine();
+    // The engine built from the document as it is now: initialises only when the document changed
+    // since the last initialisation (or there was none). True when the tables are built.
+    bool engineCurrent();
 
     // File commands. Each returns false when it was cancelled or failed.
     bool newTimetable();
@@ -87,14 +91,8 @@ public:
     // The clock used for emergency backup names (tests fix it).
     void setClock(std::function<std::tm()> clock) { m_clock = std::move(clock); }
 
-    using FileWriter =
-        std::function<common::FileResult(const std::filesystem::path&, std::string_view)>;
     // How files are written (tests put a failing disk here).
-    void setFileWriter(FileWriter writer) { m_writer = std::move(writer); }
-
-    // The timetable block to be written: from the engine, or kept as read when the file's
-    // conditions could not load it yet.
-    std::optional<std::vector<std::string>> timetableToWrite() const;
+    void setFileWriter(common::FileWriter writer) { m_writer = std::move(writer); }
 
 private:
     enum class SaveQuestion { New, Open, Exit };
@@ -102,11 +100,13 @@ private:
     bool askToSave(SaveQuestion question);
     // Asks for the password of a document read from a file; false when refused or cancelled.
     bool askPassword(const document::ConditionDocument& incoming);
-    // Reads and decodes a .tz file, telling the person when it is refused.
-    std::optional<document::TzContent> readFile(const std::filesystem::path& file,
-                                                bool showProgress);
+    // Reads and decodes a .tz file, telling the person when it is refused; the password of a
+    // protected file is asked when askForPassword.
+    engine::SchoolRead readFile(const std::filesystem::path& file, bool askForPassword,
+                                common::Progress* progress);
     // Loads a timetable block into the engine after the document changed.
-    void loadTimetable(const std::optional<std::vector<std::string>>& block, bool showProgress);
+    void loadTimetable(const std::optional<std::vector<std::string>>& block,
+                       common::Progress* progress);
     void refresh();
     void rememberFolder(const std::filesystem::path& file);
 
@@ -120,7 +120,7 @@ private:
     std::optional<int> m_schoolType;
     std::function<void()> m_refresh;
     std::function<std::tm()> m_clock;
-    FileWriter m_writer;
+    common::FileWriter m_writer;
 };
 
 // path.ini beside the program when that folder is writable, otherwise in the user's

@@ -5,10 +5,12 @@
 using namespace tabwright::conditions;
 using Lines = std::vector<std::string>;
 
+namespace document = tabwright::document;
+
 namespace {
 
 TEST(ExclusionPositionsTest, ResultFollowsTheGridNotTheClicks) {
-    ExclusionPositions grid(WeekShape{5, 0, 4, 3, 0}, {});
+    ExclusionPositions grid(document::Week{5, 0, 4, 3, 0}, {});
     grid.toggle(3, 1); // Tuesday, period 4
     grid.toggle(3, 0); // Monday, period 4
     grid.toggle(0, 4);
@@ -23,13 +25,13 @@ TEST(ExclusionPositionsTest, ResultFollowsTheGridNotTheClicks) {
 }
 
 TEST(ExclusionPositionsTest, PresetTicksOnlyPositionsInsideTheGrid) {
-    const ExclusionPositions grid(WeekShape{5, 0, 4, 3, 0},
+    const ExclusionPositions grid(document::Week{5, 0, 4, 3, 0},
                                   {"2.3", "0.2", "1.0", "6.1", "1.8", "x", "3.1 ", ""});
     EXPECT_EQ(grid.positions(), (Lines{"3.1", "2.3"}));
 }
 
 TEST(ExclusionPositionsTest, RowsAreNumberedWithinEachPartOfTheDay) {
-    const ExclusionPositions grid(WeekShape{6, 1, 4, 2, 2}, {});
+    const ExclusionPositions grid(document::Week{6, 1, 4, 2, 2}, {});
     EXPECT_EQ(grid.rows(), 9);
     EXPECT_EQ(grid.columns(), 6);
     Lines labels;
@@ -46,7 +48,7 @@ TEST(ExclusionPositionsTest, RowsAreNumberedWithinEachPartOfTheDay) {
     EXPECT_EQ(grid.columnLabel(5), "星期六");
 
     // Without early or evening study no line at the grid's edges.
-    const ExclusionPositions plain(WeekShape{5, 0, 4, 3, 0}, {});
+    const ExclusionPositions plain(document::Week{5, 0, 4, 3, 0}, {});
     EXPECT_TRUE(plain.partEndsAt(3));
     EXPECT_FALSE(plain.partEndsAt(6));
     EXPECT_FALSE(plain.partEndsAt(-1));
@@ -60,10 +62,10 @@ TEST(ExclusionPositionsTest, TitlePresetAndWeek) {
 
     tabwright::document::ConditionDocument document(
         Lines{"weekcount_begin", "6|1|4|3|1|", "weekcount_end"});
-    EXPECT_EQ(documentWeek(document), (WeekShape{6, 1, 4, 3, 1}));
+    EXPECT_EQ(documentWeek(document), (document::Week{6, 1, 4, 3, 1}));
     const tabwright::document::ConditionDocument damaged(
         Lines{"weekcount_begin", "6|x|4|3|1|", "weekcount_end"});
-    EXPECT_EQ(documentWeek(damaged), WeekShape{});
+    EXPECT_EQ(documentWeek(damaged), document::Week{});
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "tabwright/conditions/week_change.h"
 
 #include "common/file_io.h"
+#include "common/progress.h"
 #include "common/testing/scripted_dialogs.h"
 #include "tabwright/document/tz_file.h"
 #include "tabwright/shell/file_names.h"
@@ -17,15 +18,16 @@ using namespace tabwright::conditions;
 using common::Position;
 using tabwright::document::ConditionDocument;
 using Lines = std::vector<std::string>;
+namespace document = tabwright::document;
 
 namespace {
 
-constexpr WeekShape kOld{5, 0, 4, 3, 0};
-constexpr WeekShape kNew{5, 1, 4, 2, 0};
+constexpr document::Week kOld{5, 0, 4, 3, 0};
+constexpr document::Week kNew{5, 1, 4, 2, 0};
 
 TEST(MapPositionTest, KeepsEachPartOfTheDayInItsPlace) {
     struct Case {
-        WeekShape from, to;
+        document::Week from, to;
         Position p;
         std::optional<Position> expected;
     };
@@ -51,7 +53,7 @@ TEST(MapPositionTest, KeepsEachPartOfTheDayInItsPlace) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(mapPosition(c.from, c.to, c.p), c.expected)
-            << c.from.line() << " -> " << c.to.line() << " at " << c.p.day << "." << c.p.period;
+            << c.from.format() << " -> " << c.to.format() << " at " << c.p.day << "." << c.p.period;
     }
 }
 
@@ -157,7 +159,7 @@ TEST(RenumberFileLinesTest, AnEntityListedTwiceIsRenumberedOnce) {
                         "classname_end",   "classlimit@初一1班_begin",
                         "不排:1.1|",       "classlimit@初一1班_end"};
     Lines timetable;
-    ASSERT_TRUE(renumberFileLines(conditions, timetable, WeekShape{5, 1, 4, 3, 0}).ok);
+    ASSERT_TRUE(renumberFileLines(conditions, timetable, document::Week{5, 1, 4, 3, 0}).ok);
     EXPECT_EQ(conditions[8], "不排:1.2|");
 }
 
@@ -166,7 +168,7 @@ TEST(RenumberFileLinesTest, AnItemHoldingOnlyAPositionKeepsItsShape) {
                         "classname_begin",          "初一1班|",      "classname_end",
                         "classlimit@初一1班_begin", "1.1|不排:2.1|", "classlimit@初一1班_end"};
     Lines timetable;
-    ASSERT_TRUE(renumberFileLines(conditions, timetable, WeekShape{5, 1, 4, 3, 0}).ok);
+    ASSERT_TRUE(renumberFileLines(conditions, timetable, document::Week{5, 1, 4, 3, 0}).ok);
     EXPECT_EQ(conditions[7], "1.2|不排:2.2|");
 }
 
@@ -248,7 +250,7 @@ protected:
 
 TEST_F(ChangeWeekTest, RewritesTheFileAndKeepsFiveEarlierVersions) {
     std::vector<std::string> before;
-    const WeekShape shapes[] = {{6, 0, 4, 3, 1}, {6, 0, 4, 3, 0}};
+    const document::Week shapes[] = {{6, 0, 4, 3, 1}, {6, 0, 4, 3, 0}};
     for (int change = 0; change < 6; ++change) {
         before.push_back(bytesOf(m_file));
         const WeekChangeOutcome outcome = changeWeekInFile(m_file, shapes[change % 2]);
@@ -311,6 +313,86 @@ TEST_F(ChangeWeekTest, TheSessionNeedsACurrentFileAndIsEmptiedAfterwards) {
     EXPECT_TRUE(session.document().empty());
     EXPECT_FALSE(session.modified());
     EXPECT_TRUE(fs::exists(tabwright::shell::earlierVersion(m_file, 1)));
+}
+
+// The week window's OK, headless: every question and message goes through the dialogs.
+class ConfirmWeekTest : public ChangeWeekTest {
+protected:
+    ConfirmWeekTest() : m_session(m_dialogs, m_progress, fs::temp_directory_path() / "tw_cw.ini") {}
+
+    void openFile() {
+        ASSERT_EQ(m_session.openFile(m_file), tabwright::shell::OpenOutcome::Opened);
+        m_session.setModified(false);
+    }
+
+    common::testing::ScriptedDialogs m_dialogs;
+    common::SilentProgress m_progress;
+    tabwright::shell::Session m_session;
+};
+
+TEST_F(ConfirmWeekTest, TheSchoolTypeComesFirstThenANewWeekIsStored) {
+    EXPECT_EQ(confirmWeek(m_session, m_dialogs, kNew, std::nullopt), WeekConfirmOutcome::Stay);
+    EXPECT_EQ(m_dialogs.shownTexts(), Lines{"请选择学校所属类型！"});
+    EXPECT_FALSE(m_session.modified());
+    EXPECT_FALSE(m_session.schoolType());
+
+    EXPECT_EQ(confirmWeek(m_session, m_dialogs, kNew, 2), WeekConfirmOutcome::Close);
+    EXPECT_EQ(m_session.schoolType(), 2);
+    EXPECT_TRUE(m_session.modified());
+    EXPECT_EQ(m_session.document().sectionLines(document::singletonSection("weekcount")),
+              Lines{"5|1|4|2|0|"});
+    // The same week again: closes without a question, still counts as a change.
+    m_session.setModified(false);
+    EXPECT_EQ(confirmWeek(m_session, m_dialogs, kNew, 2), WeekConfirmOutcome::Close);
+    EXPECT_TRUE(m_session.modified());
+    EXPECT_EQ(m_dialogs.shown().size(), 1u);
+}
+
+TEST_F(ConfirmWeekTest, ADifferentWeekAsksThenCancelKeepsEverything) {
+    openFile();
+    const std::string original = bytesOf(m_file);
+    m_dialogs.queueAnswer(common::Answer::Cancel);
+    EXPECT_EQ(confirmWeek(m_session, m_dialogs, kNew, 1), WeekConfirmOutcome::Cancel);
+    ASSERT_EQ(m_dialogs.shown().size(), 1u);
+    EXPECT_EQ(m_dialogs.shown()[0].text.rfind("注意：您真的要修改周课时特征吗？", 0), 0u);
+    EXPECT_EQ(bytesOf(m_file), original);
+    EXPECT_EQ(m_session.currentFile(), m_file);
+    EXPECT_FALSE(fs::exists(tabwright::shell::earlierVersion(m_file, 1)));
+}
+
+TEST_F(ConfirmWeekTest, NoRenumbersTheFileAndForgetsIt) {
+    openFile();
+    m_dialogs.queueAnswer(common::Answer::No);
+    EXPECT_EQ(confirmWeek(m_session, m_dialogs, kNew, 1), WeekConfirmOutcome::Rewritten);
+    const Lines texts = m_dialogs.shownTexts();
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[1],
+              "已成功完成修改！请重新打开课表文件：“" + fs::absolute(m_file).string() + "”!");
+    EXPECT_FALSE(m_session.currentFile());
+    EXPECT_TRUE(m_session.document().empty());
+    EXPECT_FALSE(m_session.modified());
+    EXPECT_EQ(tabwright::document::readTzFile(m_file).content->conditionLines[1], "5|1|4|2|0|");
+}
+
+TEST_F(ConfirmWeekTest, ATimetableNotOnDiskIsSavedFirstAndACancelledSaveStays) {
+    m_session.document().appendLines({"weekcount_begin", "5|0|4|3|0|", "weekcount_end"});
+    m_dialogs.queueAnswer(common::Answer::No);
+    m_dialogs.queueFile(std::nullopt); // the save dialog is cancelled
+    EXPECT_EQ(confirmWeek(m_session, m_dialogs, kNew, 1), WeekConfirmOutcome::Stay);
+    EXPECT_EQ(m_session.document().sectionLines(document::singletonSection("weekcount")),
+              Lines{"5|0|4|3|0|"});
+    EXPECT_TRUE(m_dialogs.allAnswersUsed());
+}
+
+TEST_F(ConfirmWeekTest, AWeekOutsideTheLimitsOpensTheWindowOnTheDefaults) {
+    // The week every reader refuses: nine morning periods.
+    ConditionDocument nine({"weekcount_begin", "5|0|9|3|0|", "weekcount_end"});
+    EXPECT_EQ(weekForWindow(nine, m_dialogs), document::Week{});
+    EXPECT_EQ(m_dialogs.shownTexts(), Lines{"数据文件初始化错误！"});
+    ConditionDocument stored({"weekcount_begin", "6|1|4|4|2|", "weekcount_end"});
+    EXPECT_EQ(weekForWindow(stored, m_dialogs), (document::Week{6, 1, 4, 4, 2}));
+    EXPECT_EQ(weekForWindow(ConditionDocument{}, m_dialogs), document::Week{});
+    EXPECT_EQ(m_dialogs.shown().size(), 1u);
 }
 
 } // namespace

@@ -97,7 +97,7 @@ QPushButton* button(const QString& caption, const char* name, QWidget* parent) {
 
 EntityDialog::EntityDialog(shell::Session& session, common::UserDialogs& dialogs, QWidget* parent)
     : QDialog(parent), m_session(session), m_dialogs(dialogs) {
-    m_askPositions = [this](const std::string& title, const WeekShape& week,
+    m_askPositions = [this](const std::string& title, const document::Week& week,
                             const std::vector<std::string>& preset) {
         return ExclusionDialog::ask(title, week, preset, this);
     };

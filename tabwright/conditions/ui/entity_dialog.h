@@ -28,8 +28,9 @@ namespace tabwright::conditions::ui {
 class EntityDialog final : public QDialog {
 public:
     // Asks for the exclusion positions (the window "互斥位置设置" unless replaced).
-    using PositionsAsker = std::function<ExclusionChoice(
-        const std::string& title, const WeekShape& week, const std::vector<std::string>& preset)>;
+    using PositionsAsker =
+        std::function<ExclusionChoice(const std::string& title, const document::Week& week,
+                                      const std::vector<std::string>& preset)>;
 
     EntityDialog(shell::Session& session, common::UserDialogs& dialogs, QWidget* parent);
 

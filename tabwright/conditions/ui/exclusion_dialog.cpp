@@ -42,7 +42,7 @@ private:
 
 } // namespace
 
-ExclusionDialog::ExclusionDialog(const std::string& title, const WeekShape& week,
+ExclusionDialog::ExclusionDialog(const std::string& title, const document::Week& week,
                                  const std::vector<std::string>& preset, QWidget* parent)
     : QDialog(parent), m_positions(week, preset) {
     // The caller's title replaces the window's own caption; it also heads the grid, where a long
@@ -108,7 +108,7 @@ ExclusionDialog::ExclusionDialog(const std::string& title, const WeekShape& week
     refill();
 }
 
-ExclusionChoice ExclusionDialog::ask(const std::string& title, const WeekShape& week,
+ExclusionChoice ExclusionDialog::ask(const std::string& title, const document::Week& week,
                                      const std::vector<std::string>& preset, QWidget* parent) {
     ExclusionDialog dialog(title, week, preset, parent);
     dialog.exec();

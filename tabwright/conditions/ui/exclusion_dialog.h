@@ -26,11 +26,11 @@ struct ExclusionChoice {
 
 class ExclusionDialog final : public QDialog {
 public:
-    ExclusionDialog(const std::string& title, const WeekShape& week,
+    ExclusionDialog(const std::string& title, const document::Week& week,
                     const std::vector<std::string>& preset, QWidget* parent);
 
     // Shows the window modally and returns its choice.
-    static ExclusionChoice ask(const std::string& title, const WeekShape& week,
+    static ExclusionChoice ask(const std::string& title, const document::Week& week,
                                const std::vector<std::string>& preset, QWidget* parent);
 
     QTableWidget* grid() const { return m_grid; }

@@ -1,27 +1,19 @@
 #include "tabwright/conditions/ui/week_dialog.h"
 
 #include "tabwright/conditions/week_change.h"
-#include "tabwright/document/markers.h"
 
 #include <QBoxLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 
 namespace tabwright::conditions::ui {
 
-namespace {
-
-QString q(const std::string& text) { return QString::fromStdString(text); }
-
-} // namespace
-
-WeekDialog::WeekDialog(shell::Session& session, QWidget* parent)
-    : QDialog(parent), m_session(session) {
+WeekDialog::WeekDialog(shell::Session& session, common::UserDialogs& dialogs, QWidget* parent)
+    : QDialog(parent), m_session(session), m_dialogs(dialogs) {
     setWindowTitle(QStringLiteral("全校周课时特征设置"));
     setWindowFlag(Qt::WindowStaysOnTopHint);
     struct Box {
@@ -80,65 +72,37 @@ WeekDialog::WeekDialog(shell::Session& session, QWidget* parent)
     connect(ok, &QPushButton::clicked, this, [this] { confirm(); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
-    const auto section =
-        m_session.document().sectionLines(document::singletonSection(document::section::week));
-    if (!section.empty()) {
-        if (const auto shape = WeekShape::fromLine(section.front())) {
-            const int values[] = {shape->days, shape->early, shape->morning, shape->afternoon,
-                                  shape->evening};
-            for (std::size_t k = 0; k < 5; ++k) {
-                m_boxes[k]->setValue(values[k]);
-            }
-        } else {
-            QMessageBox::information(this, windowTitle(), QStringLiteral("数据文件初始化错误！"));
-        }
+    const std::array<int, 5> values = weekForWindow(m_session.document(), m_dialogs).counts();
+    for (std::size_t k = 0; k < 5; ++k) {
+        m_boxes[k]->setValue(values[k]);
     }
 }
 
 void WeekDialog::confirm() {
-    int type = -1;
+    std::optional<int> type;
     for (std::size_t k = 0; k < 4; ++k) {
-        type = m_types[k]->isChecked() ? static_cast<int>(k) : type;
+        if (m_types[k]->isChecked()) {
+            type = static_cast<int>(k);
+        }
     }
-    if (type < 0) {
-        QMessageBox::information(this, windowTitle(), QStringLiteral("请选择学校所属类型！"));
-        return;
+    std::array<int, 5> counts{};
+    for (std::size_t k = 0; k < 5; ++k) {
+        counts[k] = m_boxes[k]->value();
     }
-    m_session.setSchoolType(type);
-    m_session.setModified(true);
-    const WeekShape shape{m_boxes[0]->value(), m_boxes[1]->value(), m_boxes[2]->value(),
-                          m_boxes[3]->value(), m_boxes[4]->value()};
-    if (applyWeekToDocument(m_session.document(), shape) != WeekDocumentStep::Change) {
+    switch (confirmWeek(m_session, m_dialogs, document::Week::fromCounts(counts), type)) {
+    case WeekConfirmOutcome::Stay:
+        break;
+    case WeekConfirmOutcome::Close:
         accept();
-        return;
-    }
-    const auto answer = QMessageBox::question(
-        this, windowTitle(),
-        QStringLiteral("注意：您真的要修改周课时特征吗？请慎重点击相应按钮：\n"
-                       "1、点击“YES”,保存当前课表并且修改周课时特征；\n"
-                       "2、点击“NO ”,不保存当前课表并修改周课时特征；\n"
-                       "3、点击“ESC”,以后保存课表，不修改周课时特征。"),
-        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Cancel);
-    if (answer == QMessageBox::Cancel) {
+        break;
+    case WeekConfirmOutcome::Cancel:
         reject();
-        return;
+        break;
+    case WeekConfirmOutcome::Rewritten:
+        m_rewritten = true;
+        accept();
+        break;
     }
-    // A timetable never saved, or whose file is gone, is saved first (its dialog may cancel).
-    const auto& file = m_session.currentFile();
-    std::error_code ec;
-    const bool onDisk = file && std::filesystem::is_regular_file(*file, ec);
-    if ((answer == QMessageBox::Yes || !onDisk) && !m_session.save()) {
-        return;
-    }
-    const WeekChangeOutcome outcome = changeWeek(m_session, shape);
-    if (!outcome.ok) {
-        QMessageBox::warning(this, windowTitle(), q(outcome.message));
-        return;
-    }
-    QMessageBox::information(this, windowTitle(), q(outcome.message));
-    m_session.forgetCurrentFile();
-    m_rewritten = true;
-    accept();
 }
 
 } // namespace tabwright::conditions::ui

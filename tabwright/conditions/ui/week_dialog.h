@@ -4,6 +4,7 @@
 // and the school type. A changed week on a timetable with a file renumbers the file and asks the
 // user to reopen it.
 
+#include "common/user_dialogs.h"
 #include "tabwright/shell/session.h"
 
 #include <QDialog>
@@ -17,7 +18,7 @@ namespace tabwright::conditions::ui {
 
 class WeekDialog final : public QDialog {
 public:
-    WeekDialog(shell::Session& session, QWidget* parent);
+    WeekDialog(shell::Session& session, common::UserDialogs& dialogs, QWidget* parent);
 
     // True when the file was renumbered: the caller clears the grid and the caption.
     bool fileRewritten() const { return m_rewritten; }
@@ -27,6 +28,7 @@ public:
 
 private:
     shell::Session& m_session;
+    common::UserDialogs& m_dialogs;
     std::array<QSpinBox*, 5> m_boxes{};
     std::array<QRadioButton*, 4> m_types{};
     bool m_rewritten = false;

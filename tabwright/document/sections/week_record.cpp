@@ -1,21 +1,14 @@
 #include "tabwright/document/sections/week_record.h"
 
 #include "common/fields.h"
+#include "tabwright/document/week.h"
 
 namespace tabwright::document {
 
 namespace {
 
-struct Range {
-    int low;
-    int high;
-    int fallback;
-};
-
-constexpr Range kRanges[] = {{1, 7, 5}, {0, 4, 0}, {1, 8, 5}, {0, 6, 3}, {0, 6, 0}};
-
 int countOf(const FieldRecord& record, int field) {
-    const Range& range = kRanges[field - 1];
+    const WeekLimit& range = Week::kLimits[static_cast<std::size_t>(field - 1)];
     return common::integerInRange(record.text(field), range.low, range.high, range.fallback);
 }
 
@@ -37,15 +30,7 @@ WeekRecord WeekRecord::make(int days, int early, int morning, int afternoon, int
     return record;
 }
 
-bool WeekRecord::isValid() const {
-    for (int field = Days; field <= Evening; ++field) {
-        const Range& range = kRanges[field - 1];
-        if (common::integerInRange(text(field), range.low, range.high, -1) < 0) {
-            return false;
-        }
-    }
-    return true;
-}
+bool WeekRecord::isValid() const { return Week::parse(format()).has_value(); }
 
 int WeekRecord::days() const { return countOf(*this, Days); }
 int WeekRecord::early() const { return countOf(*this, Early); }

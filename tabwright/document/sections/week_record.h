@@ -15,8 +15,8 @@ public:
     static WeekRecord defaults();
     static WeekRecord make(int days, int early, int morning, int afternoon, int evening);
 
-    // Each count as a strict integer within its range (days 1-7, early 0-4, morning 1-8,
-    // afternoon 0-6, evening 0-6); otherwise the default.
+    // Each count as a strict integer within the week's limits (Week::kLimits); otherwise the
+    // default.
     int days() const;
     int early() const;
     int morning() const;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 using namespace tabwright::document;
 
 namespace {
@@ -98,14 +100,65 @@ TEST(NameCheck, RefusesSeparatorsLineBreaksAndMarkers) {
     EXPECT_EQ(*nameRefusal("a|b"), "名称“a|b”中含有不能使用的字符“|”！");
 }
 
-TEST(ConditionDocument, SlotOfColumnNeedsTheWeek) {
+TEST(Week, SlotOfColumnNeedsTheWeek) {
     // E=0, M=4, A=3, V=0: P=7; "1.5" is Monday's first afternoon period.
     const ConditionDocument doc({"weekcount_begin", "5|0|4|3|0|", "weekcount_end"});
-    EXPECT_EQ(slotOfColumn(doc, 8), (common::Position{2, 1}));
-    EXPECT_EQ(slotOfColumn(doc, 5), (common::Position{1, 5}));
-    EXPECT_EQ(slotOfColumn(doc, 35), (common::Position{5, 7}));
-    EXPECT_FALSE(slotOfColumn(doc, 36));
-    EXPECT_FALSE(slotOfColumn(ConditionDocument({"course_begin", "course_end"}), 1));
+    const std::optional<Week> week = weekOf(doc);
+    ASSERT_TRUE(week);
+    EXPECT_EQ(week->slotOfColumn(8), (common::Position{2, 1}));
+    EXPECT_EQ(week->slotOfColumn(5), (common::Position{1, 5}));
+    EXPECT_EQ(week->slotOfColumn(35), (common::Position{5, 7}));
+    EXPECT_EQ(week->columnOf({5, 7}), 35);
+    EXPECT_FALSE(week->slotOfColumn(36));
+    EXPECT_FALSE(week->slotOfColumn(0));
+    EXPECT_FALSE(weekOf(ConditionDocument({"course_begin", "course_end"})));
+}
+
+TEST(Week, OneSetOfLimitsForEveryReader) {
+    const std::string bad(kBadWeekMessage);
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"weekcount_begin", "7|4|8|6|6|", "weekcount_end"}, ""},
+        {{"weekcount_begin", "1|0|1|0|0|", "weekcount_end"}, ""},
+        {{"weekcount_begin", "5|0|9|3|0|", "weekcount_end"}, bad}, // nine morning periods
+        {{"weekcount_begin", "8|0|4|3|0|", "weekcount_end"}, bad},
+        {{"weekcount_begin", "5|5|4|3|0|", "weekcount_end"}, bad},
+        {{"weekcount_begin", "5|0|0|3|0|", "weekcount_end"}, bad},
+        {{"weekcount_begin", "5|0|4|7|0|", "weekcount_end"}, bad},
+        {{"weekcount_begin", "5|0|4|3|7|", "weekcount_end"}, bad},
+        {{"weekcount_begin", "5|0|4|3|", "weekcount_end"}, bad},
+        {{"weekcount_begin", "5|0|四|3|0|", "weekcount_end"}, bad},
+        {{"weekcount_begin", "weekcount_end"}, std::string(kNoWeekMessage)},
+        {{"course_begin", "course_end"}, std::string(kNoWeekMessage)},
+    };
+    for (const auto& [lines, message] : cases) {
+        const WeekRead read = readWeek(ConditionDocument(lines));
+        EXPECT_EQ(read.message, message) << lines[1];
+        EXPECT_EQ(read.week.has_value(), message.empty()) << lines[1];
+        if (read.week) {
+            EXPECT_EQ(read.week->format(), lines[1]);
+            EXPECT_TRUE(read.week->isValid());
+        }
+    }
+}
+
+TEST(Week, DayPartsOfAFullDay) {
+    const Week week = *Week::parse("5|1|4|3|2|"); // periods: 1 | 2-5 | 6-8 | 9-10
+    using P = DayPart;
+    const std::tuple<P, int, int> parts[] = {{P::Early, 1, 1},     {P::Morning, 2, 5},
+                                             {P::Afternoon, 6, 8}, {P::Evening, 9, 10},
+                                             {P::Regular, 2, 8},   {P::All, 1, 10}};
+    for (const auto& [part, first, last] : parts) {
+        EXPECT_EQ(week.firstPeriod(part), first);
+        EXPECT_EQ(week.lastPeriod(part), last);
+    }
+    EXPECT_EQ(week.partOf(1), P::Early);
+    EXPECT_EQ(week.partOf(6), P::Afternoon);
+    EXPECT_EQ(week.partOf(10), P::Evening);
+    EXPECT_FALSE(week.partOf(11));
+    const Week bare = *Week::parse("5|0|4|0|0|"); // empty parts hold no period
+    EXPECT_FALSE(bare.inPart(P::Early, 1));
+    EXPECT_FALSE(bare.inPart(P::Afternoon, 5));
+    EXPECT_EQ(bare.partOf(4), P::Morning);
 }
 
 TEST(ConditionDocument, AddLineToADamagedListSectionKeepsTheOtherSections) {

@@ -249,6 +249,72 @@ bool ManualMoves::mergedClassMove(int c, int l, Position position, std::string& 
     return true;
 }
 
+SwapResult ManualMoves::swap(int c, Position from, Position to) {
+    SwapResult result;
+    const classsheetinfm* fromCell = m_engine.cell(c, from);
+    const classsheetinfm* toCell = m_engine.cell(c, to);
+    if (!fromCell || !toCell || !m_engine.week.contains(from.day, from.period) ||
+        !m_engine.week.contains(to.day, to.period)) {
+        return result;
+    }
+    const classsheetinfm a = *fromCell;
+    const classsheetinfm b = *toCell;
+    const int aFirst = a.occupied() ? m_engine.planLine(c, a.course) : -1;
+    const int aSecond = a.occupied() ? m_engine.planLine(c, a.secondCourse) : -1;
+    const int bFirst = b.occupied() ? m_engine.planLine(c, b.course) : -1;
+    const int bSecond = b.occupied() ? m_engine.planLine(c, b.secondCourse) : -1;
+    std::string message;
+    if (!dayPartsCompatible(m_engine.week, from, to, message)) {
+        result.refusal = message;
+        return result;
+    }
+    if (aFirst == bFirst) {
+        return result; // the same lesson: nothing to do
+    }
+    const std::pair<int, Position> checks[] = {
+        {aFirst, to}, {bFirst, from}, {aSecond, to}, {bSecond, from}};
+    for (const auto& [line, target] : checks) {
+        if (line < 0) {
+            continue;
+        }
+        if (!moveCheck(c, line, target, message)) {
+            result.refusal = message;
+            return result;
+        }
+        if (!message.empty()) {
+            result.notices += (result.notices.empty() ? "" : "\r") + message;
+        }
+    }
+    std::string warning;
+    auto put = [&](int first, int second, Position at) {
+        m_engine.putLine(c, first, at);
+        if (second >= 0) {
+            const classplaninfm* line = m_engine.planLineOf(c, second);
+            classsheetinfm* cell = m_engine.cell(c, at);
+            cell->secondCourse = line->course;
+            cell->secondTeacher = line->teacher;
+            cell->secondVenue = line->venue;
+            std::string text;
+            if (!mergedClassMove(c, second, at, text, result.records)) {
+                warning = text;
+            }
+        }
+    };
+    put(aFirst, aSecond, to);
+    put(bFirst, bSecond, from);
+    for (const auto& [line, at] : {std::pair{aFirst, to}, std::pair{bFirst, from}}) {
+        std::string text;
+        if (line >= 0 && !mergedClassMove(c, line, at, text, result.records)) {
+            warning = text;
+        }
+    }
+    if (m_switches.isOn(document::ExchangeRecord::Switch::WarnCombined)) {
+        result.warning = warning;
+    }
+    result.swapped = true;
+    return result;
+}
+
 std::vector<std::string> ManualMoves::targets(const std::string& className, Position selected,
                                               common::UserDialogs& dialogs) {
     std::vector<std::string> positions;

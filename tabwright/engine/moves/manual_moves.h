@@ -22,6 +22,17 @@ document::ExchangeRecord adjustmentSwitches(const document::ConditionDocument& d
 bool dayPartsCompatible(const weekstructure& week, common::Position a, common::Position b,
                         std::string& message);
 
+// What an exchange of two cells did and what the person should read.
+struct SwapResult {
+    bool swapped = false;
+    std::string refusal; // why nothing changed (a warning); empty when there is nothing to say
+    std::string notices; // allowed, but worth seeing (lines joined by "\r"; information)
+    // A merged class that could not follow its lesson; set only while the switch "warn about
+    // combined classes" is on, and worth showing when there are no notices.
+    std::string warning;
+    std::vector<std::string> records; // merged-class moves, class "|" position "|"
+};
+
 class ManualMoves {
 public:
     ManualMoves(PlacementRules& rules, const document::ConditionDocument& document);
@@ -43,6 +54,11 @@ public:
     // for clearing first.
     std::vector<std::string> targets(const std::string& className, common::Position selected,
                                      common::UserDialogs& dialogs);
+
+    // Exchanges the lessons of class c at two positions of the same kind of day part (a lesson
+    // and an empty cell exchange too), each half of a split cell under the move check; merged
+    // classes follow their lesson. Refused, nothing changes.
+    SwapResult swap(int c, common::Position from, common::Position to);
 
     const document::ExchangeRecord& switches() const { return m_switches; }
 

@@ -48,8 +48,8 @@ void DoubleLessons::consecutivePass(int teacher) {
     const auto& assignments =
         m_engine.teacherloadtable[static_cast<std::size_t>(teacher)].assignments;
 
-    std::vector<std::pair<int, DayPartKind>> plan;
-    auto addEntry = [&plan](int d, DayPartKind part) {
+    std::vector<std::pair<int, DayPart>> plan;
+    auto addEntry = [&plan](int d, DayPart part) {
         if (std::find(plan.begin(), plan.end(), std::pair{d, part}) == plan.end()) {
             plan.emplace_back(d, part);
         }
@@ -58,12 +58,12 @@ void DoubleLessons::consecutivePass(int teacher) {
         for (const teacherrenke& a : assignments) {
             const classplaninfm* line = m_engine.planLineOf(a.classIndex, a.lineIndex);
             if (line && quotaOf(*line, d) >= 2) {
-                addEntry(d, quotaPartOf(*line, d) == 2 ? DayPartKind::Afternoon
-                                                       : DayPartKind::Morning);
+                addEntry(d, quotaPartOf(*line, d) == DayPart::Afternoon ? DayPart::Afternoon
+                                                                        : DayPart::Morning);
             }
         }
         if (dayNamed(info.afternoonDays, d) && dayNamed(info.linkDays, d)) {
-            addEntry(d, DayPartKind::Afternoon);
+            addEntry(d, DayPart::Afternoon);
         }
     }
     int wanted = 0;
@@ -73,8 +73,8 @@ void DoubleLessons::consecutivePass(int teacher) {
     }
     int placed = 0;
     std::vector<int> used;
-    auto other = [](DayPartKind part) {
-        return part == DayPartKind::Morning ? DayPartKind::Afternoon : DayPartKind::Morning;
+    auto other = [](DayPart part) {
+        return part == DayPart::Morning ? DayPart::Afternoon : DayPart::Morning;
     };
     for (const auto& [day, part] : plan) {
         for (teacherrenke& a :
@@ -136,8 +136,8 @@ void DoubleLessons::consecutivePass(int teacher) {
              !dayNamed(info.linkDays, day))) {
             continue;
         }
-        const DayPartKind first = info.linkType == 5 || info.linkType == 6 ? DayPartKind::Afternoon
-                                                                           : DayPartKind::Morning;
+        const DayPart first =
+            info.linkType == 5 || info.linkType == 6 ? DayPart::Afternoon : DayPart::Morning;
         const std::vector<classschedule> before = m_engine.timetable;
         BlockCandidates found = blockCandidates(teacher, first, day);
         const int got = tryCandidates(found.candidates);
@@ -238,9 +238,9 @@ void DoubleLessons::spreadPass(int teacher) {
             return;
         }
         const std::vector<std::vector<int>> morningCombos = m_placement.orderCombinations(
-            periodCombinations(morning, width), day, teacher, DayPartKind::Morning);
+            periodCombinations(morning, width), day, teacher, DayPart::Morning);
         const std::vector<std::vector<int>> afternoonCombos = m_placement.orderCombinations(
-            periodCombinations(afternoon, width), day, teacher, DayPartKind::Morning);
+            periodCombinations(afternoon, width), day, teacher, DayPart::Morning);
         auto placeSome = [&](const std::vector<std::vector<int>>& combos) {
             for (const std::vector<int>& combination : combos) {
                 PlacementGroup group;

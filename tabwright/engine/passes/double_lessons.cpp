@@ -17,8 +17,8 @@ double roundEven(double value) { return std::nearbyint(value); }
 struct BlockItem {
     CandidateLine line;
     int length = 2;
-    int quota = -1; // the line's quota that day, -1 without one
-    int quotaPart = -1;
+    int quota = -1;                   // the line's quota that day, -1 without one
+    std::optional<DayPart> quotaPart; // nothing: either day part
 };
 
 } // namespace
@@ -35,9 +35,9 @@ double DoubleLessons::quotaOf(const classplaninfm& line, int day) const {
     return q < 0 ? -1 : q;
 }
 
-int DoubleLessons::quotaPartOf(const classplaninfm& line, int day) const {
+std::optional<DayPart> DoubleLessons::quotaPartOf(const classplaninfm& line, int day) const {
     if (line.dayQuota.empty() || day < 1 || day > static_cast<int>(line.dayQuota.size())) {
-        return -1;
+        return std::nullopt;
     }
     return line.dayQuota[static_cast<std::size_t>(day - 1)].dayPart;
 }
@@ -152,10 +152,9 @@ PlacementGroup DoubleLessons::blockGroup(int c, int l, int day,
     return withCompanions(m_engine, group);
 }
 
-BlockCandidates DoubleLessons::blockCandidates(int teacher, DayPartKind part, int day) {
+BlockCandidates DoubleLessons::blockCandidates(int teacher, DayPart part, int day) {
     BlockCandidates result;
     const weekstructure& week = m_engine.week;
-    const int s = static_cast<int>(part);
     const DayCandidates lines = m_placement.candidateLines(teacher, part, day);
     std::vector<CandidateLine> considered = lines.must;
     considered.insert(considered.end(), lines.optional.begin(), lines.optional.end());
@@ -169,8 +168,8 @@ BlockCandidates DoubleLessons::blockCandidates(int teacher, DayPartKind part, in
         const classplaninfm& line = *m_engine.planLineOf(entry.classIndex, entry.lineIndex);
         const double quota = quotaOf(line, day);
         const int q = quota >= 2 ? static_cast<int>(roundEven(quota)) : quota == 1 ? 1 : -1;
-        const int qPart = quotaPartOf(line, day);
-        if (q >= 2 && (qPart == s || qPart == -1)) {
+        const std::optional<DayPart> qPart = quotaPartOf(line, day);
+        if (q >= 2 && (qPart == part || !qPart)) {
             items.push_back({entry, q, q, qPart});
         } else if (q == 1) {
             continue;
@@ -228,7 +227,7 @@ BlockCandidates DoubleLessons::blockCandidates(int teacher, DayPartKind part, in
         }
         if (items.size() > 2) {
             for (std::size_t k = 2; k < items.size(); ++k) {
-                result.otherDayPart = result.otherDayPart || items[k].quotaPart == -1;
+                result.otherDayPart = result.otherDayPart || !items[k].quotaPart;
             }
         }
     }
@@ -242,10 +241,9 @@ BlockCandidates DoubleLessons::blockCandidates(int teacher, DayPartKind part, in
     case 5:
         if (items.size() > 1) {
             const int both = items[0].length + items[1].length;
-            const int partSize =
-                part == DayPartKind::Morning ? week.morningcount : week.afternooncount;
+            const int partSize = part == DayPart::Morning ? week.morningcount : week.afternooncount;
             if (both > partSize ||
-                (part == DayPartKind::Morning && info.maxPerMorning != -1 &&
+                (part == DayPart::Morning && info.maxPerMorning != -1 &&
                  both > info.maxPerMorning) ||
                 (info.maxPerDay != -1 && both > info.maxPerDay)) {
                 items.resize(1);

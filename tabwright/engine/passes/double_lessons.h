@@ -34,7 +34,7 @@ public:
     // Blocks of the given length in ascending free periods, for a class and teacher.
     std::vector<std::vector<int>> consecutivePeriods(const std::vector<int>& periods, int length,
                                                      int c, int teacher) const;
-    BlockCandidates blockCandidates(int teacher, DayPartKind part, int day);
+    BlockCandidates blockCandidates(int teacher, DayPart part, int day);
     // Tries the candidates; the number of blocks placed (0 when none was).
     int tryCandidates(const std::vector<PlacementGroup>& candidates);
 
@@ -46,7 +46,7 @@ public:
 private:
     // The line's day quota (periods, halves kept), -1 without one.
     double quotaOf(const classplaninfm& line, int day) const;
-    int quotaPartOf(const classplaninfm& line, int day) const;
+    std::optional<DayPart> quotaPartOf(const classplaninfm& line, int day) const;
     bool blockFree(int c, int l, int day, const std::vector<int>& periods) const;
     PlacementGroup blockGroup(int c, int l, int day, const std::vector<int>& periods) const;
     bool hasAdjacentSameCourse(int teacher, int day) const;

@@ -20,24 +20,6 @@ std::string dayName(int day) {
                : std::to_string(day);
 }
 
-enum class Part { Early, Morning, Afternoon, Evening, Outside };
-
-Part partOf(const weekstructure& week, int period) {
-    if (period >= 1 && period <= week.earlycount) {
-        return Part::Early;
-    }
-    if (week.isMorning(period)) {
-        return Part::Morning;
-    }
-    if (week.isAfternoon(period)) {
-        return Part::Afternoon;
-    }
-    if (period >= week.firstEvening() && period <= week.periodcount()) {
-        return Part::Evening;
-    }
-    return Part::Outside;
-}
-
 } // namespace
 
 Repair::Repair(PlacementRules& rules, SlotFilling& slots, ManualMoves& moves,
@@ -149,10 +131,10 @@ std::vector<ExchangeCandidate> Repair::exchangeCandidates(int x, int y, Position
     if (!lineY) {
         return result;
     }
-    const Part part = partOf(week, p.period);
+    const std::optional<DayPart> part = week.partOf(p.period);
     int partSize = 0;
     for (int q = 1; q <= week.periodcount(); ++q) {
-        partSize += partOf(week, q) == part ? 1 : 0;
+        partSize += week.partOf(q) == part ? 1 : 0;
     }
     const std::string& className = m_engine.classtable[static_cast<std::size_t>(x)].name;
     const std::vector<int> teachersY = m_rules.teachersOf(*lineY);
@@ -164,7 +146,7 @@ std::vector<ExchangeCandidate> Repair::exchangeCandidates(int x, int y, Position
         }
         for (int q = 1; q <= week.periodcount(); ++q) {
             const Position position{d, q};
-            if (partOf(week, q) != part || position == p ||
+            if (week.partOf(q) != part || position == p ||
                 std::find(m_tabu.begin(), m_tabu.end(), std::pair{x, position}) != m_tabu.end()) {
                 continue;
             }
@@ -214,7 +196,7 @@ std::vector<ExchangeCandidate> Repair::exchangeCandidates(int x, int y, Position
     const bool regular = week.isRegular(p.period);
     for (int q = 1; q <= week.periodcount(); ++q) {
         const classsheetinfm* cell = m_engine.cell(x, {p.day, q});
-        const bool inScope = regular ? week.isRegular(q) : partOf(week, q) == part;
+        const bool inScope = regular ? week.isRegular(q) : week.partOf(q) == part;
         if (q != p.period && inScope && cell && cell->occupied() && cell->course == lineY->course) {
             lessonAt = q;
             break;
@@ -258,7 +240,7 @@ std::vector<ExchangeCandidate> Repair::exchangeCandidates(int x, int y, Position
     if (teacher >= 0) {
         std::vector<int> busy;
         for (int q = 1; q <= week.periodcount(); ++q) {
-            if (partOf(week, q) == part && teaches({p.day, q})) {
+            if (week.partOf(q) == part && teaches({p.day, q})) {
                 busy.push_back(q);
             }
         }

@@ -119,9 +119,9 @@ AvailablePeriods TeacherPlacement::availablePeriods(int teacher, int day) const 
     return available;
 }
 
-double TeacherPlacement::lessonsIn(int teacher, int day, DayPartKind part) const {
+double TeacherPlacement::lessonsIn(int teacher, int day, DayPart part) const {
     const auto [morning, afternoon] = m_rules.teacherDayLessons(teacher, day);
-    return part == DayPartKind::Morning ? morning : afternoon;
+    return part == DayPart::Morning ? morning : afternoon;
 }
 
 int TeacherPlacement::lessonsWanted(int teacher) const {
@@ -173,16 +173,16 @@ void TeacherPlacement::dayPrePass(int teacher) {
             if (!answer.lesson) {
                 continue;
             }
-            if (answer.dayPart == 2) {
+            if (answer.dayPart == DayPart::Afternoon) {
                 appendOnce(load.afternoonDayList, d);
-            } else if (answer.dayPart == 1) {
+            } else if (answer.dayPart == DayPart::Morning) {
                 break;
             } else if (m < 1 && a > 0) {
                 appendOnce(load.afternoonDayList, d);
             } else if (a > 0) {
-                if (lessonsIn(teacher, d, DayPartKind::Afternoon) > 0) {
+                if (lessonsIn(teacher, d, DayPart::Afternoon) > 0) {
                     appendOnce(load.afternoonDayList, d);
-                } else if (lessonsIn(teacher, d, DayPartKind::Morning) == 0) {
+                } else if (lessonsIn(teacher, d, DayPart::Morning) == 0) {
                     appendOnce(load.openDayList, d);
                 }
             }
@@ -229,22 +229,21 @@ std::vector<CandidateLine> TeacherPlacement::assignmentOrder(int teacher) {
     return lines;
 }
 
-DayCandidates TeacherPlacement::candidateLines(int teacher, DayPartKind part, int day) {
+DayCandidates TeacherPlacement::candidateLines(int teacher, DayPart part, int day) {
     DayCandidates result;
     const weekstructure& week = m_engine.week;
     const AvailablePeriods available = availablePeriods(teacher, day);
     for (int p : available.periods) {
-        if ((part == DayPartKind::Morning) == week.isMorning(p)) {
+        if ((part == DayPart::Morning) == week.isMorning(p)) {
             result.periods.push_back(p);
         }
     }
-    const int s = static_cast<int>(part);
-    const int first = part == DayPartKind::Morning ? week.firstMorning() : week.firstAfternoon();
-    const int last = part == DayPartKind::Morning ? week.lastMorning() : week.lastAfternoon();
+    const int first = week.firstPeriod(part);
+    const int last = week.lastPeriod(part);
     for (const CandidateLine& entry : assignmentOrder(teacher)) {
         const DayAnswer answer = m_rules.evaluateDay(entry.classIndex, entry.lineIndex, day,
                                                      available.morning, available.afternoon);
-        if (!answer.lesson || (answer.dayPart != s && answer.dayPart != -1)) {
+        if (!answer.lesson || (answer.dayPart && answer.dayPart != part)) {
             continue;
         }
         const classplaninfm& line = *m_engine.planLineOf(entry.classIndex, entry.lineIndex);
@@ -302,7 +301,7 @@ TeacherPlacement::lineSets(const std::vector<CandidateLine>& must,
 }
 
 bool TeacherPlacement::tryLineSet(std::vector<CandidateLine> set, int day, int teacher,
-                                  DayPartKind part, const std::vector<int>& periods) {
+                                  DayPart part, const std::vector<int>& periods) {
     // A merged class gets its lesson as a companion of the line that names it.
     // Merged classes name each other, so only a class merged with an earlier item goes.
     std::vector<CandidateLine> kept;
@@ -362,18 +361,18 @@ double TeacherPlacement::progressBefore(const CandidateLine& entry, int day) con
            line->weekly;
 }
 
-std::vector<int> TeacherPlacement::dayOrder(int teacher, DayPartKind part) {
+std::vector<int> TeacherPlacement::dayOrder(int teacher, DayPart part) {
     teacherrenkeinfm& load = m_engine.teacherloadtable[static_cast<std::size_t>(teacher)];
     const int days = m_engine.week.daycount;
     std::vector<int> order;
-    if (part == DayPartKind::Afternoon) {
+    if (part == DayPart::Afternoon) {
         order = load.afternoonDayList;
         const double left = days - static_cast<double>(load.afternoonDayList.size());
         if (left < load.morningDays) {
             load.morningDays = left;
         }
         for (int d : load.openDayList) {
-            if (lessonsIn(teacher, d, DayPartKind::Afternoon) > 0) {
+            if (lessonsIn(teacher, d, DayPart::Afternoon) > 0) {
                 appendOnce(order, d);
             }
         }
@@ -381,7 +380,7 @@ std::vector<int> TeacherPlacement::dayOrder(int teacher, DayPartKind part) {
             for (std::size_t start : {std::size_t{0}, std::size_t{1}}) {
                 for (std::size_t i = start; i < load.openDayList.size(); i += 2) {
                     const int d = load.openDayList[i];
-                    if (lessonsIn(teacher, d, DayPartKind::Morning) == 0) {
+                    if (lessonsIn(teacher, d, DayPart::Morning) == 0) {
                         appendOnce(order, d);
                     }
                 }
@@ -394,7 +393,7 @@ std::vector<int> TeacherPlacement::dayOrder(int teacher, DayPartKind part) {
         return order;
     }
     for (int d = 1; d <= days; ++d) {
-        if (lessonsIn(teacher, d, DayPartKind::Afternoon) <= 0) {
+        if (lessonsIn(teacher, d, DayPart::Afternoon) <= 0) {
             continue;
         }
         if (load.morningDays == -1) {
@@ -409,8 +408,8 @@ std::vector<int> TeacherPlacement::dayOrder(int teacher, DayPartKind part) {
             }
             const DayQuota& q = line->dayQuota[static_cast<std::size_t>(d - 1)];
             if (q.periods > 0 &&
-                (q.dayPart == 1 ||
-                 (q.dayPart == -1 &&
+                (q.dayPart == DayPart::Morning ||
+                 (!q.dayPart &&
                   m_engine.countLessons(a.classIndex, a.course, d, d, week.firstAfternoon(),
                                         week.lastAfternoon()) == 0))) {
                 order.push_back(d);
@@ -418,18 +417,18 @@ std::vector<int> TeacherPlacement::dayOrder(int teacher, DayPartKind part) {
         }
     }
     for (int d = 1; d <= days; ++d) {
-        if (lessonsIn(teacher, d, DayPartKind::Afternoon) <= 0) {
+        if (lessonsIn(teacher, d, DayPart::Afternoon) <= 0) {
             appendOnce(order, d);
         }
     }
     return order;
 }
 
-void TeacherPlacement::teacherLessonPass(int teacher, DayPartKind part) {
+void TeacherPlacement::teacherLessonPass(int teacher, DayPart part) {
     const weekstructure& week = m_engine.week;
     const teacherinfm& info = m_engine.teachertable[static_cast<std::size_t>(teacher)];
     teacherrenkeinfm& load = m_engine.teacherloadtable[static_cast<std::size_t>(teacher)];
-    const bool afternoon = part == DayPartKind::Afternoon;
+    const bool afternoon = part == DayPart::Afternoon;
     if (afternoon && info.morningDays == week.daycount) {
         return;
     }
@@ -494,7 +493,7 @@ void TeacherPlacement::teacherLessonPass(int teacher, DayPartKind part) {
                 --n;
             }
         }
-        if (afternoon && lessonsIn(teacher, d, DayPartKind::Afternoon) > 0) {
+        if (afternoon && lessonsIn(teacher, d, DayPart::Afternoon) > 0) {
             ++afternoonDays;
             if (afternoonDays >= week.daycount - load.morningDays) {
                 break;

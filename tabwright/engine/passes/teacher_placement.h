@@ -12,8 +12,6 @@
 
 namespace tabwright::engine {
 
-enum class DayPartKind { Morning = 1, Afternoon = 2 };
-
 struct AvailablePeriods {
     std::vector<int> periods; // regular periods, in order
     int morning = 0;          // Mp
@@ -52,21 +50,21 @@ public:
     void dayPrePass(int teacher);
     // The teacher's assignments with periods left, as (class, line), in trial order.
     std::vector<CandidateLine> assignmentOrder(int teacher);
-    DayCandidates candidateLines(int teacher, DayPartKind part, int day);
+    DayCandidates candidateLines(int teacher, DayPart part, int day);
     // Line sets to try for n lessons; n is lowered when every line is needed.
     std::vector<std::vector<CandidateLine>> lineSets(const std::vector<CandidateLine>& must,
                                                      const std::vector<CandidateLine>& optional,
                                                      int& n) const;
     // The combinations in the order they are tried for the teacher in the day part.
     std::vector<std::vector<int>> orderCombinations(std::vector<std::vector<int>> combinations,
-                                                    int day, int teacher, DayPartKind part) const;
+                                                    int day, int teacher, DayPart part) const;
     // The groups a line set gives at a combination of positions, in trial order.
     std::vector<PlacementGroup> reassign(const PlacementGroup& group) const;
     // Tries a line set on a day; true when a group was placed (and kept).
-    bool tryLineSet(std::vector<CandidateLine> set, int day, int teacher, DayPartKind part,
+    bool tryLineSet(std::vector<CandidateLine> set, int day, int teacher, DayPart part,
                     const std::vector<int>& periods);
     // The teacher lesson pass for the afternoon or the morning.
-    void teacherLessonPass(int teacher, DayPartKind part);
+    void teacherLessonPass(int teacher, DayPart part);
 
     // Lessons the teacher wants a day: the weekly total spread over the concentrate days, or over
     // the week.
@@ -74,11 +72,11 @@ public:
     PlacementRules& rules() { return m_rules; }
     Engine& engine() { return m_engine; }
     // The teacher's lessons in a day part of a day.
-    double lessonsIn(int teacher, int day, DayPartKind part) const;
+    double lessonsIn(int teacher, int day, DayPart part) const;
     bool isMainTeacher(int teacher) const;
 
 private:
-    std::vector<int> dayOrder(int teacher, DayPartKind part);
+    std::vector<int> dayOrder(int teacher, DayPart part);
     void refreshRemaining(int teacher);
     double progressBefore(const CandidateLine& line, int day) const;
 

@@ -16,7 +16,7 @@ constexpr std::size_t kMaxPermutations = 5040;
 
 std::vector<std::vector<int>>
 TeacherPlacement::orderCombinations(std::vector<std::vector<int>> combinations, int day,
-                                    int teacher, DayPartKind part) const {
+                                    int teacher, DayPart part) const {
     if (combinations.empty()) {
         return combinations;
     }
@@ -49,7 +49,7 @@ TeacherPlacement::orderCombinations(std::vector<std::vector<int>> combinations, 
     };
     // 0 first, 1 middle, 2 last.
     auto groupOf = [&](const std::vector<int>& c) -> int {
-        if (part == DayPartKind::Morning) {
+        if (part == DayPart::Morning) {
             if (load.timing == 1) {
                 double fair = 0;
                 for (const teacherrenke& a : load.assignments) {

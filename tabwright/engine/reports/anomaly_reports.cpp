@@ -83,10 +83,10 @@ std::vector<std::string> avoidPositions(const std::vector<std::string>& limits) 
 
 } // namespace
 
-void dayPartLoadReport(const Engine& engine, ReportDayPart part, int threshold, ReportResult& out) {
+void dayPartLoadReport(const Engine& engine, DayPart part, int threshold, ReportResult& out) {
     const weekstructure& week = engine.week;
-    const int first = part == ReportDayPart::Morning ? week.firstMorning() : week.firstAfternoon();
-    const int last = part == ReportDayPart::Morning ? week.lastMorning() : week.lastAfternoon();
+    const int first = week.firstPeriod(part);
+    const int last = week.lastPeriod(part);
     for (const teacherrenkeinfm& load : engine.teacherloadtable) {
         double sum = 0;
         for (int c : classesByName(engine, load)) {
@@ -99,10 +99,9 @@ void dayPartLoadReport(const Engine& engine, ReportDayPart part, int threshold, 
             }
         }
         if (sum >= threshold) {
-            addBlock(
-                out, load.name,
-                {(part == ReportDayPart::Morning ? "该教师在上午安排了 " : "该教师在下午安排了 ") +
-                 decimalText(sum) + " 节课程"});
+            addBlock(out, load.name,
+                     {(part == DayPart::Morning ? "该教师在上午安排了 " : "该教师在下午安排了 ") +
+                      decimalText(sum) + " 节课程"});
         }
     }
 }
@@ -334,45 +333,40 @@ void unevenLoadReport(const Engine& engine, double threshold, ReportResult& out)
 }
 
 void teacherUnplacedReport(const Engine& engine, ReportResult& out) {
-    const weekstructure& week = engine.week;
+    const std::vector<MissingLesson> records = missingLessonRecords(engine);
+    // The first record of the class, part and course: a class teaching a course on two lines
+    // counts it once, as its first line.
+    auto missingOf = [&](const std::string& className, DayPart part, const std::string& course) {
+        for (const MissingLesson& m : records) {
+            if (m.className == className && m.part == part && m.course == course) {
+                return m.count;
+            }
+        }
+        return 0.0;
+    };
     for (std::size_t t = 0; t < engine.teachertable.size() && t < engine.teacherloadtable.size();
          ++t) {
         std::string text;
         for (const teacherrenke& a : engine.teacherloadtable[t].assignments) {
-            const int l = engine.planLine(a.classIndex, a.course);
-            const classplaninfm* line = engine.planLineOf(a.classIndex, l);
-            if (!line) {
+            if (!engine.planLineOf(a.classIndex, engine.planLine(a.classIndex, a.course))) {
                 continue;
             }
             std::string early;
             std::string regular;
             std::string evening;
-            if (line->earlyWeekly > 0) {
-                const double missing =
-                    line->earlyWeekly - engine.countLessons(a.classIndex, a.course, 1,
-                                                            week.daycount, 1, week.earlycount);
-                if (missing > 0) {
-                    early = a.className + "班早自习:" + a.course + decimalText(missing) + "节; ";
-                }
+            if (const double missing = missingOf(a.className, DayPart::Early, a.course);
+                missing > 0) {
+                early = a.className + "班早自习:" + a.course + decimalText(missing) + "节; ";
             }
-            if (line->weekly > 0 || line->hasHalf) {
-                const double missing =
-                    line->weekly + (line->hasHalf ? 0.5 : 0.0) -
-                    engine.countLessons(a.classIndex, a.course, 1, week.daycount,
-                                        week.firstMorning(), week.lastAfternoon());
-                if (missing > 0) {
-                    regular = (early.empty() ? a.className : std::string()) +
-                              "班上下午:" + a.course + " " + decimalText(missing) + "节; ";
-                }
+            if (const double missing = missingOf(a.className, DayPart::Regular, a.course);
+                missing > 0) {
+                regular = (early.empty() ? a.className : std::string()) + "班上下午:" + a.course +
+                          " " + decimalText(missing) + "节; ";
             }
-            if (line->eveningWeekly > 0) {
-                const double missing = line->eveningWeekly -
-                                       engine.countLessons(a.classIndex, a.course, 1, week.daycount,
-                                                           week.firstEvening(), week.periodcount());
-                if (missing > 0) {
-                    evening = (early.empty() && regular.empty() ? a.className : std::string()) +
-                              "班晚自习:" + a.course + " " + decimalText(missing) + "节; ";
-                }
+            if (const double missing = missingOf(a.className, DayPart::Evening, a.course);
+                missing > 0) {
+                evening = (early.empty() && regular.empty() ? a.className : std::string()) +
+                          "班晚自习:" + a.course + " " + decimalText(missing) + "节; ";
             }
             text += early + regular + evening;
         }
@@ -418,29 +412,74 @@ ClassMissing missingLessons(const Engine& engine, int c) {
     return result;
 }
 
-void classUnplacedReport(const Engine& engine, ReportResult& out) {
-    for (std::size_t c = 0; c < engine.timetable.size(); ++c) {
+std::vector<MissingLesson> missingLessonRecords(const Engine& engine) {
+    std::vector<MissingLesson> records;
+    for (std::size_t c = 0; c < engine.timetable.size() && c < engine.classplantable.size(); ++c) {
         const ClassMissing missing = missingLessons(engine, static_cast<int>(c));
-        const auto& lines = c < engine.classplantable.size() ? engine.classplantable[c].lines
-                                                             : std::vector<classplaninfm>{};
-        auto section = [&](const char* title, const std::vector<MissingLessons>& list, bool end) {
-            if (list.empty()) {
-                return std::string();
+        const auto& lines = engine.classplantable[c].lines;
+        const std::string& name = engine.timetable[c].className;
+        for (const auto& [part, list] : {std::pair{DayPart::Early, &missing.early},
+                                         std::pair{DayPart::Regular, &missing.regular},
+                                         std::pair{DayPart::Evening, &missing.evening}}) {
+            for (const MissingLessons& m : *list) {
+                records.push_back(
+                    {name, part, lines[static_cast<std::size_t>(m.lineIndex)].course, m.missing});
             }
-            std::string text = title;
-            for (const MissingLessons& m : list) {
-                text += lines[static_cast<std::size_t>(m.lineIndex)].course + " " +
-                        decimalText(m.missing) + "节; ";
-            }
-            return end ? text + "\r" : text;
-        };
-        const std::string text = section(" 早自习: ", missing.early, true) +
-                                 section(" 上下午: ", missing.regular, true) +
-                                 section(" 晚自习: ", missing.evening, false);
-        if (!text.empty()) {
-            addBlock(out, engine.timetable[c].className, {text});
         }
     }
+    return records;
+}
+
+std::string classMissingText(const std::vector<MissingLesson>& records) {
+    auto section = [&](DayPart part, const char* title, bool end) {
+        std::string text;
+        for (const MissingLesson& m : records) {
+            if (m.part == part) {
+                text += m.course + " " + decimalText(m.count) + "节; ";
+            }
+        }
+        if (text.empty()) {
+            return text;
+        }
+        return title + text + (end ? "\r" : "");
+    };
+    return section(DayPart::Early, " 早自习: ", true) +
+           section(DayPart::Regular, " 上下午: ", true) +
+           section(DayPart::Evening, " 晚自习: ", false);
+}
+
+void classUnplacedReport(const Engine& engine, ReportResult& out) {
+    const std::vector<MissingLesson> records = missingLessonRecords(engine);
+    for (auto first = records.begin(); first != records.end();) {
+        const auto last = std::find_if(first, records.end(), [&](const MissingLesson& m) {
+            return m.className != first->className;
+        });
+        addBlock(out, first->className, {classMissingText({first, last})});
+        first = last;
+    }
+}
+
+LessonCounts lessonCounts(const Engine& engine) {
+    LessonCounts counts;
+    const weekstructure& w = engine.week;
+    for (std::size_t c = 0; c < engine.classplantable.size(); ++c) {
+        const int k = static_cast<int>(c);
+        for (const classplaninfm& line : engine.classplantable[c].lines) {
+            if (line.courseIndex < 0) {
+                continue;
+            }
+            auto add = [&](PartLessons& part, double needed, DayPart dayPart) {
+                part.needed += needed;
+                part.placed += std::min(needed, engine.countLessons(k, line.course, 1, w.daycount,
+                                                                    w.firstPeriod(dayPart),
+                                                                    w.lastPeriod(dayPart)));
+            };
+            add(counts.regular, line.weekly + (line.hasHalf ? 0.5 : 0.0), DayPart::Regular);
+            add(counts.early, line.earlyWeekly, DayPart::Early);
+            add(counts.evening, line.eveningWeekly, DayPart::Evening);
+        }
+    }
+    return counts;
 }
 
 } // namespace tabwright::engine

@@ -17,9 +17,8 @@ struct ReportResult {
     std::vector<std::string> details;
 };
 
-enum class ReportDayPart { Morning, Afternoon };
-
-void dayPartLoadReport(const Engine& engine, ReportDayPart part, int threshold, ReportResult& out);
+// part: DayPart::Morning or DayPart::Afternoon.
+void dayPartLoadReport(const Engine& engine, DayPart part, int threshold, ReportResult& out);
 void venueAvoidReport(const Engine& engine, ReportResult& out);
 void teacherAvoidReport(const Engine& engine, ReportResult& out);
 void noonAdjacencyReport(const Engine& engine, ReportResult& out);
@@ -43,5 +42,44 @@ struct ClassMissing {
 };
 
 ClassMissing missingLessons(const Engine& engine, int c);
+
+// One missing lesson record: the class, the day part (Early, Regular or Evening), the course and
+// how many periods are missing (halves 0.5).
+struct MissingLesson {
+    std::string className;
+    DayPart part = DayPart::Regular;
+    std::string course;
+    double count = 0;
+
+    friend bool operator==(const MissingLesson&, const MissingLesson&) = default;
+};
+
+// Every class's missing lessons: classes in timetable order, each early, regular, evening, lines
+// in plan order. The unplaced reports, the run summary and the command line read these.
+std::vector<MissingLesson> missingLessonRecords(const Engine& engine);
+
+// The text of one class's records in the class unplaced report: " 早自习: " + course + " " + n +
+// "节; " ... "\r", " 上下午: " ... "\r", " 晚自习: " ...
+std::string classMissingText(const std::vector<MissingLesson>& records);
+
+// Lessons needed by the plans and placed, per day part; placed never counts more than a line
+// needs.
+struct PartLessons {
+    double needed = 0;
+    double placed = 0;
+    friend bool operator==(const PartLessons&, const PartLessons&) = default;
+};
+
+struct LessonCounts {
+    PartLessons regular;
+    PartLessons early;
+    PartLessons evening;
+
+    double needed() const { return regular.needed + early.needed + evening.needed; }
+    double placed() const { return regular.placed + early.placed + evening.placed; }
+    friend bool operator==(const LessonCounts&, const LessonCounts&) = default;
+};
+
+LessonCounts lessonCounts(const Engine& engine);
 
 } // namespace tabwright::engine

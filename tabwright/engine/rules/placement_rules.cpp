@@ -504,8 +504,8 @@ DayAnswer PlacementRules::evaluateDay(int c, int l, int day, int m, int a) const
         const DayQuota& q = lines[k].dayQuota[static_cast<std::size_t>(day - 1)];
         if (q.periods > 0) {
             total += q.periods;
-            morningShare += q.dayPart == 1 ? q.periods : 0;
-            afternoonShare += q.dayPart == 2 ? q.periods : 0;
+            morningShare += q.dayPart == DayPart::Morning ? q.periods : 0;
+            afternoonShare += q.dayPart == DayPart::Afternoon ? q.periods : 0;
         }
     }
     if (a + m <= total) {
@@ -517,7 +517,9 @@ DayAnswer PlacementRules::evaluateDay(int c, int l, int day, int m, int a) const
         return answer;
     }
     answer.lesson = true;
-    answer.dayPart = morningOpen && afternoonOpen ? -1 : morningOpen ? 1 : 2;
+    if (!(morningOpen && afternoonOpen)) {
+        answer.dayPart = morningOpen ? DayPart::Morning : DayPart::Afternoon;
+    }
     return answer;
 }
 
@@ -530,8 +532,8 @@ bool PlacementRules::hourAllocation(int c, int l, Position p, std::string& messa
     if (!answer.lesson) {
         return false;
     }
-    if ((week.isMorning(p.period) && answer.dayPart == 2) ||
-        (week.isAfternoon(p.period) && answer.dayPart == 1)) {
+    if ((week.isMorning(p.period) && answer.dayPart == DayPart::Afternoon) ||
+        (week.isAfternoon(p.period) && answer.dayPart == DayPart::Morning)) {
         message = "课程：" + line(c, l)->course + " 在课时分配计划中，不属于该位置!";
         return false;
     }

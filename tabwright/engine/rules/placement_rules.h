@@ -55,8 +55,8 @@ struct MovableConflict {
 
 // Answer of the day evaluation of the class hour allocation.
 struct DayAnswer {
-    bool lesson = false; // false: no lesson of the line that day
-    int dayPart = -1;    // 1 morning only, 2 afternoon only, -1 either
+    bool lesson = false;            // false: no lesson of the line that day
+    std::optional<DayPart> dayPart; // Morning or Afternoon only; nothing: either
     bool positiveQuota = false;
 };
 

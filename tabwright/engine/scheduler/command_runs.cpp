@@ -16,7 +16,7 @@ const std::string kProgressTitle = "排课进度";
 
 } // namespace
 
-CommandResult SchedulingCommands::N22Click() {
+SchedulingCommands::CommandResult SchedulingCommands::fullRun() {
     if (!initialiseOrTell(true)) {
         return {};
     }
@@ -61,7 +61,7 @@ CommandResult SchedulingCommands::N22Click() {
         };
         teacherPhase(15, 30, "doubles", [&](int t) { run.doubles.run(t); });
         teacherPhase(30, 55, "afternoon",
-                     [&](int t) { run.placement.teacherLessonPass(t, DayPartKind::Afternoon); });
+                     [&](int t) { run.placement.teacherLessonPass(t, DayPart::Afternoon); });
         classPhase(55, 75, [&](int c) {
             unit("completion", className(c), [&] { run.repair.classCompletion(c); });
             unit("fill", className(c), [&] { run.slots.fill(c); });
@@ -82,21 +82,16 @@ CommandResult SchedulingCommands::N22Click() {
     return finish(true);
 }
 
-CommandResult SchedulingCommands::classPartRun(const std::vector<int>& classes, int part) {
+SchedulingCommands::CommandResult SchedulingCommands::classPartRun(const std::vector<int>& classes,
+                                                                   DayPart part) {
     const weekstructure& week = m_engine.week;
-    const int lowest = part == Early     ? 1
-                       : part == Evening ? week.firstEvening()
-                       : part == Regular ? week.firstMorning()
-                                         : 1;
-    const int highest = part == Early     ? week.earlycount
-                        : part == Evening ? week.periodcount()
-                        : part == Regular ? week.lastAfternoon()
-                                          : week.periodcount();
+    const int lowest = week.firstPeriod(part);
+    const int highest = week.lastPeriod(part);
     const std::vector<LinkedGroup> groupsBefore = readLinkedGroups(m_engine, m_document);
     const auto linkedBefore = linkedSnapshot(m_engine, groupsBefore);
     bool stop = false;
     for (int c : classes) {
-        clearPart(c, part);
+        m_engine.clearDayPart(c, part);
         if (m_trace) {
             m_trace("clear:" + className(c));
         }
@@ -112,7 +107,7 @@ CommandResult SchedulingCommands::classPartRun(const std::vector<int>& classes, 
     // Groups wholly inside the chosen classes may be short (never scheduled, or cleared with
     // nothing to restore): they are scheduled again before the classes fill up.
     std::vector<LinkedGroup> inside;
-    if (part == All || part == Regular) {
+    if (part == DayPart::All || part == DayPart::Regular) {
         for (const LinkedGroup& group : run.groups) {
             const bool whole =
                 std::all_of(group.members.begin(), group.members.end(), [&](const LinkedMember& m) {
@@ -136,7 +131,7 @@ CommandResult SchedulingCommands::classPartRun(const std::vector<int>& classes, 
             m_progress.setValue(phaseValue(0, 100, k, classes.size()),
                                 "正在设置“" + name + "”课程！");
             switch (part) {
-            case All:
+            case DayPart::All:
                 unit("fill", name, [&] { run.slots.fill(c); });
                 unit("reschedule", name, [&] { run.repair.reschedule(c); });
                 unit("completion", name, [&] { run.repair.classCompletion(c); });
@@ -145,11 +140,11 @@ CommandResult SchedulingCommands::classPartRun(const std::vector<int>& classes, 
                 unit("evening", name, [&] { run.slots.fillEvening(c); });
                 unit("evening-exchange", name, [&] { run.slots.exchangeEvening(c); });
                 break;
-            case Regular:
+            case DayPart::Regular:
                 unit("fill", name, [&] { run.slots.fill(c); });
                 unit("reschedule", name, [&] { run.repair.reschedule(c); });
                 break;
-            case Early:
+            case DayPart::Early:
                 unit("early", name, [&] { run.slots.fillEarly(c); });
                 unit("early-exchange", name, [&] { run.slots.exchangeEarly(c); });
                 break;
@@ -160,14 +155,15 @@ CommandResult SchedulingCommands::classPartRun(const std::vector<int>& classes, 
             }
             m_progress.setValue(phaseValue(0, 100, k + 1, classes.size()));
         }
-        if (part == All || part == Regular) {
+        if (part == DayPart::All || part == DayPart::Regular) {
             finalCompletion(run, classes);
         }
     });
     return finish(true);
 }
 
-CommandResult SchedulingCommands::chosenClassesRun(const std::string& title, int part) {
+SchedulingCommands::CommandResult SchedulingCommands::chosenClassesRun(const std::string& title,
+                                                                       DayPart part) {
     if (!initialiseOrTell(true)) {
         return {};
     }
@@ -175,35 +171,7 @@ CommandResult SchedulingCommands::chosenClassesRun(const std::string& title, int
     return classes.empty() ? CommandResult{} : classPartRun(classes, part);
 }
 
-CommandResult SchedulingCommands::N23Click() {
-    return chosenClassesRun("请选择要排课的班级名称", All);
-}
-
-CommandResult SchedulingCommands::N60Click() {
-    return initialiseOrTell(true) ? classPartRun(allClasses(), Regular) : CommandResult{};
-}
-
-CommandResult SchedulingCommands::N61Click() {
-    return chosenClassesRun("请选择要排设上下午课程的班级名称", Regular);
-}
-
-CommandResult SchedulingCommands::N52Click() {
-    return initialiseOrTell(true) ? classPartRun(allClasses(), Early) : CommandResult{};
-}
-
-CommandResult SchedulingCommands::N53Click() {
-    return chosenClassesRun("请选择要排早自习课程的班级名称", Early);
-}
-
-CommandResult SchedulingCommands::N54Click() {
-    return initialiseOrTell(true) ? classPartRun(allClasses(), Evening) : CommandResult{};
-}
-
-CommandResult SchedulingCommands::N55Click() {
-    return chosenClassesRun("请选择要排晚自习课程的班级名称", Evening);
-}
-
-CommandResult SchedulingCommands::teacherRun(bool mainFirst) {
+SchedulingCommands::CommandResult SchedulingCommands::teacherRun(bool mainFirst) {
     CommandResult result;
     if (!initialiseOrTell(true) || !courseFeatureQuestion(result)) {
         return result;
@@ -234,9 +202,9 @@ CommandResult SchedulingCommands::teacherRun(bool mainFirst) {
         };
         each(10, 25, "doubles", [&](int t) { run.doubles.run(t); });
         each(25, 45, "afternoon",
-             [&](int t) { run.placement.teacherLessonPass(t, DayPartKind::Afternoon); });
+             [&](int t) { run.placement.teacherLessonPass(t, DayPart::Afternoon); });
         each(45, 65, "morning",
-             [&](int t) { run.placement.teacherLessonPass(t, DayPartKind::Morning); });
+             [&](int t) { run.placement.teacherLessonPass(t, DayPart::Morning); });
         each(65, 75, "evening-teacher", [&](int t) { run.repair.teacherEveningPass(t); });
         for (std::size_t k = 0; k < order.size(); ++k) {
             const int c = order[k];
@@ -258,10 +226,8 @@ CommandResult SchedulingCommands::teacherRun(bool mainFirst) {
     return finish(true);
 }
 
-CommandResult SchedulingCommands::jiaoshiClick() { return teacherRun(true); }
-CommandResult SchedulingCommands::FKYXClick() { return teacherRun(false); }
-
-CommandResult SchedulingCommands::teacherSubsetRun(const std::vector<int>& teachers) {
+SchedulingCommands::CommandResult
+SchedulingCommands::teacherSubsetRun(const std::vector<int>& teachers) {
     const auto linkedBefore = linkedSnapshot(m_engine, readLinkedGroups(m_engine, m_document));
     std::vector<int> classes;
     for (int t : teachers) {
@@ -299,10 +265,10 @@ CommandResult SchedulingCommands::teacherSubsetRun(const std::vector<int>& teach
                         run.doubles.run(t);
                         break;
                     case 1:
-                        run.placement.teacherLessonPass(t, DayPartKind::Afternoon);
+                        run.placement.teacherLessonPass(t, DayPart::Afternoon);
                         break;
                     case 2:
-                        run.placement.teacherLessonPass(t, DayPartKind::Morning);
+                        run.placement.teacherLessonPass(t, DayPart::Morning);
                         break;
                     case 3:
                         run.repair.teacherCompletion(t);
@@ -322,7 +288,7 @@ CommandResult SchedulingCommands::teacherSubsetRun(const std::vector<int>& teach
     return finish(true);
 }
 
-CommandResult SchedulingCommands::XZBFJSClick() {
+SchedulingCommands::CommandResult SchedulingCommands::chosenTeachersRun() {
     CommandResult result;
     if (!initialiseOrTell(true) || !courseFeatureQuestion(result)) {
         return result;
@@ -352,7 +318,7 @@ CommandResult SchedulingCommands::XZBFJSClick() {
     return teacherSubsetRun(teachers);
 }
 
-CommandResult SchedulingCommands::XueKeZhuClick() {
+SchedulingCommands::CommandResult SchedulingCommands::subjectTeachersRun() {
     CommandResult result;
     if (!initialiseOrTell(true) || !courseFeatureQuestion(result)) {
         return result;
@@ -379,7 +345,7 @@ CommandResult SchedulingCommands::XueKeZhuClick() {
     return teacherSubsetRun(teachers);
 }
 
-CommandResult SchedulingCommands::congpaiteachClick() {
+SchedulingCommands::CommandResult SchedulingCommands::remainingByTeacherRun() {
     if (!initialiseOrTell(true)) {
         return {};
     }
@@ -400,11 +366,11 @@ CommandResult SchedulingCommands::congpaiteachClick() {
         }
         for (int t : teachers) {
             unit("afternoon", teacherName(t),
-                 [&] { run.placement.teacherLessonPass(t, DayPartKind::Afternoon); });
+                 [&] { run.placement.teacherLessonPass(t, DayPart::Afternoon); });
         }
         for (int t : teachers) {
             unit("morning", teacherName(t),
-                 [&] { run.placement.teacherLessonPass(t, DayPartKind::Morning); });
+                 [&] { run.placement.teacherLessonPass(t, DayPart::Morning); });
         }
         for (int t : teachers) {
             unit("evening-teacher", teacherName(t), [&] { run.repair.teacherEveningPass(t); });
@@ -426,7 +392,7 @@ CommandResult SchedulingCommands::congpaiteachClick() {
     return finish(true);
 }
 
-CommandResult SchedulingCommands::congpaiClick() {
+SchedulingCommands::CommandResult SchedulingCommands::remainingByClassRun() {
     if (!initialiseOrTell(true)) {
         return {};
     }
@@ -443,7 +409,7 @@ CommandResult SchedulingCommands::congpaiClick() {
         }
         for (int t : teachers) {
             unit("afternoon", teacherName(t),
-                 [&] { run.placement.teacherLessonPass(t, DayPartKind::Afternoon); });
+                 [&] { run.placement.teacherLessonPass(t, DayPart::Afternoon); });
         }
         const std::vector<int> order = classOrder();
         for (std::size_t k = 0; k < order.size(); ++k) {

@@ -11,6 +11,7 @@
 #include "tabwright/engine/scheduler/slot_filling.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <stdexcept>
 
@@ -19,8 +20,118 @@ namespace tabwright::engine {
 SchedulingCommands::SchedulingCommands(Engine& engine, const document::ConditionDocument& document,
                                        common::UserDialogs& dialogs, common::Progress& progress,
                                        common::RandomSource& random, RunOptions options)
-    : m_engine(engine), m_document(document), m_dialogs(dialogs), m_progress(progress),
-      m_random(random), m_options(options) {}
+    : m_engine(engine), m_document(document), m_log(dialogs), m_dialogs(m_log),
+      m_progress(progress), m_random(random), m_options(options) {}
+
+namespace {
+
+// An occupied cell of a class, the staging row's included.
+struct Lesson {
+    std::string className;
+    common::Position position;
+    classsheetinfm cell;
+    friend bool operator==(const Lesson&, const Lesson&) = default;
+};
+
+std::vector<Lesson> lessonsOf(const Engine& engine) {
+    std::vector<Lesson> lessons;
+    for (const classschedule& schedule : engine.timetable) {
+        for (std::size_t d = 0; d < schedule.cells.size(); ++d) {
+            for (std::size_t p = 0; p < schedule.cells[d].size(); ++p) {
+                const classsheetinfm& cell = schedule.cells[d][p];
+                if (cell.occupied()) {
+                    lessons.push_back({schedule.className,
+                                       {static_cast<int>(d) + 1, static_cast<int>(p) + 1},
+                                       cell});
+                }
+            }
+        }
+    }
+    return lessons;
+}
+
+} // namespace
+
+std::string RunSummary::placedText() const {
+    return "已排 " + common::decimalText(lessons.placed()) + "/" +
+           common::decimalText(lessons.needed()) + " 节，未排 " +
+           common::decimalText(lessons.needed() - lessons.placed()) + " 节";
+}
+
+RunSummary SchedulingCommands::summarised(const std::function<CommandResult()>& work) {
+    const auto start = std::chrono::steady_clock::now();
+    const std::vector<Lesson> before = lessonsOf(m_engine);
+    m_log.clear();
+    const CommandResult result = work();
+    RunSummary summary;
+    summary.milliseconds =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    // Building the tables gives every class its grid; only lessons that come, go or move count.
+    summary.changed = lessonsOf(m_engine) != before;
+    summary.openCourseFeatures = result.openCourseFeatures;
+    summary.seed = m_random.seed();
+    summary.messages = m_log.messages();
+    if (m_engine.initialised) {
+        summary.lessons = lessonCounts(m_engine);
+        summary.missing = missingLessonRecords(m_engine);
+    }
+    return summary;
+}
+
+RunSummary SchedulingCommands::N22Click() {
+    return summarised([this] { return fullRun(); });
+}
+RunSummary SchedulingCommands::N23Click() {
+    return summarised([this] { return chosenClassesRun("请选择要排课的班级名称", DayPart::All); });
+}
+RunSummary SchedulingCommands::N60Click() {
+    return summarised([this] {
+        return initialiseOrTell(true) ? classPartRun(allClasses(), DayPart::Regular)
+                                      : CommandResult{};
+    });
+}
+RunSummary SchedulingCommands::N61Click() {
+    return summarised(
+        [this] { return chosenClassesRun("请选择要排设上下午课程的班级名称", DayPart::Regular); });
+}
+RunSummary SchedulingCommands::N52Click() {
+    return summarised([this] {
+        return initialiseOrTell(true) ? classPartRun(allClasses(), DayPart::Early)
+                                      : CommandResult{};
+    });
+}
+RunSummary SchedulingCommands::N53Click() {
+    return summarised(
+        [this] { return chosenClassesRun("请选择要排早自习课程的班级名称", DayPart::Early); });
+}
+RunSummary SchedulingCommands::N54Click() {
+    return summarised([this] {
+        return initialiseOrTell(true) ? classPartRun(allClasses(), DayPart::Evening)
+                                      : CommandResult{};
+    });
+}
+RunSummary SchedulingCommands::N55Click() {
+    return summarised(
+        [this] { return chosenClassesRun("请选择要排晚自习课程的班级名称", DayPart::Evening); });
+}
+RunSummary SchedulingCommands::jiaoshiClick() {
+    return summarised([this] { return teacherRun(true); });
+}
+RunSummary SchedulingCommands::FKYXClick() {
+    return summarised([this] { return teacherRun(false); });
+}
+RunSummary SchedulingCommands::XZBFJSClick() {
+    return summarised([this] { return chosenTeachersRun(); });
+}
+RunSummary SchedulingCommands::XueKeZhuClick() {
+    return summarised([this] { return subjectTeachersRun(); });
+}
+RunSummary SchedulingCommands::congpaiteachClick() {
+    return summarised([this] { return remainingByTeacherRun(); });
+}
+RunSummary SchedulingCommands::congpaiClick() {
+    return summarised([this] { return remainingByClassRun(); });
+}
 
 bool SchedulingCommands::initialiseOrTell(bool tell) {
     if (m_engine.runActive) {
@@ -224,7 +335,7 @@ void SchedulingCommands::guarded(const std::function<void()>& work) {
     }
 }
 
-CommandResult SchedulingCommands::finish(bool ran) {
+SchedulingCommands::CommandResult SchedulingCommands::finish(bool ran) {
     m_progress.setValue(100);
     m_progress.close();
     return {ran, false};
@@ -267,64 +378,69 @@ void SchedulingCommands::clearTeacher(int teacher) {
     }
 }
 
-void SchedulingCommands::clearPart(int c, int part) {
-    switch (part) {
-    case All:
-        m_engine.clearClass(c);
-        break;
-    case Regular:
-        m_engine.clearDayPart(c, DayPart::Regular);
-        break;
-    case Early:
-        m_engine.clearDayPart(c, DayPart::Early);
-        break;
-    default:
-        m_engine.clearDayPart(c, DayPart::Evening);
-        break;
-    }
-}
-
-CommandResult SchedulingCommands::clearClasses(const std::vector<int>& classes, int part) {
+SchedulingCommands::CommandResult SchedulingCommands::clearClasses(const std::vector<int>& classes,
+                                                                   DayPart part) {
     for (int c : classes) {
         if (m_trace) {
             m_trace("clear:" + className(c));
         }
-        clearPart(c, part);
+        m_engine.clearDayPart(c, part);
     }
     return {!classes.empty(), false};
 }
 
-CommandResult SchedulingCommands::N62Click() {
-    return initialiseOrTell(false) ? clearClasses(allClasses(), All) : CommandResult{};
+RunSummary SchedulingCommands::N62Click() {
+    return summarised([this] {
+        return initialiseOrTell(false) ? clearClasses(allClasses(), DayPart::All) : CommandResult{};
+    });
 }
-CommandResult SchedulingCommands::N63Click() {
-    return initialiseOrTell(false)
-               ? clearClasses(chooseClasses("请选择要清除所有课程的班级名称"), All)
-               : CommandResult{};
+RunSummary SchedulingCommands::N63Click() {
+    return summarised([this] {
+        return initialiseOrTell(false)
+                   ? clearClasses(chooseClasses("请选择要清除所有课程的班级名称"), DayPart::All)
+                   : CommandResult{};
+    });
 }
-CommandResult SchedulingCommands::N71Click() {
-    return initialiseOrTell(false) ? clearClasses(allClasses(), Regular) : CommandResult{};
+RunSummary SchedulingCommands::N71Click() {
+    return summarised([this] {
+        return initialiseOrTell(false) ? clearClasses(allClasses(), DayPart::Regular)
+                                       : CommandResult{};
+    });
 }
-CommandResult SchedulingCommands::N72Click() {
-    return initialiseOrTell(false)
-               ? clearClasses(chooseClasses("请选择要清除上下午课程的班级名称"), Regular)
-               : CommandResult{};
+RunSummary SchedulingCommands::N72Click() {
+    return summarised([this] {
+        return initialiseOrTell(false)
+                   ? clearClasses(chooseClasses("请选择要清除上下午课程的班级名称"),
+                                  DayPart::Regular)
+                   : CommandResult{};
+    });
 }
-CommandResult SchedulingCommands::N65Click() {
-    return initialiseOrTell(false) ? clearClasses(allClasses(), Early) : CommandResult{};
+RunSummary SchedulingCommands::N65Click() {
+    return summarised([this] {
+        return initialiseOrTell(false) ? clearClasses(allClasses(), DayPart::Early)
+                                       : CommandResult{};
+    });
 }
-CommandResult SchedulingCommands::N66Click() {
-    return initialiseOrTell(false)
-               ? clearClasses(chooseClasses("请选择要清除早自习课程的班级名称"), Early)
-               : CommandResult{};
+RunSummary SchedulingCommands::N66Click() {
+    return summarised([this] {
+        return initialiseOrTell(false)
+                   ? clearClasses(chooseClasses("请选择要清除早自习课程的班级名称"), DayPart::Early)
+                   : CommandResult{};
+    });
 }
-CommandResult SchedulingCommands::N68Click() {
-    return initialiseOrTell(false) ? clearClasses(allClasses(), Evening) : CommandResult{};
+RunSummary SchedulingCommands::N68Click() {
+    return summarised([this] {
+        return initialiseOrTell(false) ? clearClasses(allClasses(), DayPart::Evening)
+                                       : CommandResult{};
+    });
 }
-CommandResult SchedulingCommands::N69Click() {
-    return initialiseOrTell(false)
-               ? clearClasses(chooseClasses("请选择要清除所有晚自习课程的班级名称"), Evening)
-               : CommandResult{};
+RunSummary SchedulingCommands::N69Click() {
+    return summarised([this] {
+        return initialiseOrTell(false)
+                   ? clearClasses(chooseClasses("请选择要清除所有晚自习课程的班级名称"),
+                                  DayPart::Evening)
+                   : CommandResult{};
+    });
 }
 
 } // namespace tabwright::engine

@@ -9,17 +9,30 @@
 #include "common/user_dialogs.h"
 #include "tabwright/document/condition_document.h"
 #include "tabwright/engine/engine.h"
+#include "tabwright/engine/reports/anomaly_reports.h"
 #include "tabwright/engine/run_options.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
 namespace tabwright::engine {
 
-struct CommandResult {
-    bool ran = false;                // the timetable was changed by the command
+// What a scheduling command did: the lessons needed and placed per day part, the lessons still
+// missing, what it said, the seed of its run, how long it took and whether it changed the
+// timetable. The desktop program, the command line and the tests read this; nothing parses text.
+struct RunSummary {
+    LessonCounts lessons;
+    std::vector<MissingLesson> missing;
+    std::vector<std::string> messages; // every message shown during the command, in order
+    std::uint64_t seed = 0;
+    double milliseconds = 0;
+    bool changed = false;            // the timetable differs from the one before the command
     bool openCourseFeatures = false; // the person asked to set the course features first
+
+    // "已排 X/Y 节，未排 N 节" over all day parts, for the status bar.
+    std::string placedText() const;
 };
 
 class SchedulingCommands {
@@ -28,28 +41,28 @@ public:
                        common::UserDialogs& dialogs, common::Progress& progress,
                        common::RandomSource& random, RunOptions options);
 
-    CommandResult N22Click();          // all classes, all courses (more continuous)
-    CommandResult N23Click();          // chosen classes, class passes (more spread)
-    CommandResult N60Click();          // all classes, regular periods again
-    CommandResult N61Click();          // chosen classes, regular periods again
-    CommandResult N52Click();          // all classes, early self-study again
-    CommandResult N53Click();          // chosen classes, early self-study again
-    CommandResult N54Click();          // all classes, evening self-study again
-    CommandResult N55Click();          // chosen classes, evening self-study again
-    CommandResult jiaoshiClick();      // teachers, main subjects first
-    CommandResult FKYXClick();         // teachers, minor subjects first
-    CommandResult XZBFJSClick();       // chosen teachers
-    CommandResult XueKeZhuClick();     // teachers of chosen courses
-    CommandResult congpaiteachClick(); // remaining lessons, by teacher
-    CommandResult congpaiClick();      // remaining lessons, by class
-    CommandResult N62Click();          // clear all classes
-    CommandResult N63Click();          // clear chosen classes
-    CommandResult N71Click();          // clear regular periods of all classes
-    CommandResult N72Click();          // ... of chosen classes
-    CommandResult N65Click();          // clear early self-study of all classes
-    CommandResult N66Click();          // ... of chosen classes
-    CommandResult N68Click();          // clear evening self-study of all classes
-    CommandResult N69Click();          // ... of chosen classes
+    RunSummary N22Click();          // all classes, all courses (more continuous)
+    RunSummary N23Click();          // chosen classes, class passes (more spread)
+    RunSummary N60Click();          // all classes, regular periods again
+    RunSummary N61Click();          // chosen classes, regular periods again
+    RunSummary N52Click();          // all classes, early self-study again
+    RunSummary N53Click();          // chosen classes, early self-study again
+    RunSummary N54Click();          // all classes, evening self-study again
+    RunSummary N55Click();          // chosen classes, evening self-study again
+    RunSummary jiaoshiClick();      // teachers, main subjects first
+    RunSummary FKYXClick();         // teachers, minor subjects first
+    RunSummary XZBFJSClick();       // chosen teachers
+    RunSummary XueKeZhuClick();     // teachers of chosen courses
+    RunSummary congpaiteachClick(); // remaining lessons, by teacher
+    RunSummary congpaiClick();      // remaining lessons, by class
+    RunSummary N62Click();          // clear all classes
+    RunSummary N63Click();          // clear chosen classes
+    RunSummary N71Click();          // clear regular periods of all classes
+    RunSummary N72Click();          // ... of chosen classes
+    RunSummary N65Click();          // clear early self-study of all classes
+    RunSummary N66Click();          // ... of chosen classes
+    RunSummary N68Click();          // clear evening self-study of all classes
+    RunSummary N69Click();          // ... of chosen classes
 
     // Each pass and step of a command as it runs ("fill:初一1班", "apply:1-8:overwrite", ...),
     // for tests and diagnostics.
@@ -61,6 +74,18 @@ public:
 
 private:
     struct Run;
+    // What the work of a command tells its handler.
+    struct CommandResult {
+        bool ran = false;                // the command ran its passes or clears
+        bool openCourseFeatures = false; // the person asked to set the course features first
+    };
+    // Runs a command's work and sums up the timetable it leaves.
+    RunSummary summarised(const std::function<CommandResult()>& work);
+    CommandResult fullRun();
+    CommandResult chosenTeachersRun();
+    CommandResult subjectTeachersRun();
+    CommandResult remainingByTeacherRun();
+    CommandResult remainingByClassRun();
     bool initialiseOrTell(bool tell);
     std::vector<int> chooseClasses(const std::string& title);
     std::vector<int> allClasses() const;
@@ -69,13 +94,12 @@ private:
     bool courseFeatureQuestion(CommandResult& result);
     CommandResult teacherRun(bool mainFirst);
     CommandResult teacherSubsetRun(const std::vector<int>& teachers);
-    CommandResult classPartRun(const std::vector<int>& classes, int part);
-    CommandResult clearClasses(const std::vector<int>& classes, int part);
+    CommandResult classPartRun(const std::vector<int>& classes, DayPart part);
+    // Empties the day part (All, Regular, Early or Evening) of the classes.
+    CommandResult clearClasses(const std::vector<int>& classes, DayPart part);
     // Asks for the classes and re-runs the part for them; nothing chosen runs nothing.
-    CommandResult chosenClassesRun(const std::string& title, int part);
+    CommandResult chosenClassesRun(const std::string& title, DayPart part);
     void clearTeacher(int teacher);
-    // Empties the whole class (0), its regular (1), early (2) or evening (3) periods.
-    void clearPart(int c, int part);
     // Runs one unit of work: traced, then keepAlive. An exception names its phase.
     void unit(const std::string& step, const std::string& target,
               const std::function<void()>& work);
@@ -88,7 +112,8 @@ private:
 
     Engine& m_engine;
     const document::ConditionDocument& m_document;
-    common::UserDialogs& m_dialogs;
+    common::MessageLog m_log;       // what the command says, passed on to the caller's dialogs
+    common::UserDialogs& m_dialogs; // m_log
     common::Progress& m_progress;
     common::RandomSource& m_random;
     RunOptions m_options;

@@ -495,7 +495,7 @@ void SlotFilling::fill(int c) {
     }
 }
 
-void SlotFilling::scoreSelfStudy(int c, int l, Position p, Part part) {
+void SlotFilling::scoreSelfStudy(int c, int l, Position p, DayPart part) {
     classplaninfm& line = *const_cast<classplaninfm*>(m_engine.planLineOf(c, l));
     const weekstructure& week = m_engine.week;
     const double today = m_engine.countLessons(c, line.course, p.day, p.day, 1, week.periodcount());
@@ -505,20 +505,20 @@ void SlotFilling::scoreSelfStudy(int c, int l, Position p, Part part) {
     } else {
         line.score += 3;
     }
-    const int first = part == Part::Early ? 1 : week.firstEvening();
-    const int last = part == Part::Early ? week.earlycount : week.periodcount();
+    const int first = week.firstPeriod(part);
+    const int last = week.lastPeriod(part);
     if (p.period > first) {
         const classsheetinfm* before = m_engine.cell(c, {p.day, p.period - 1});
         if (before && before->occupied() && before->course == line.course) {
             line.score += 5;
         }
     }
-    const int weekly = part == Part::Early ? line.earlyWeekly : line.eveningWeekly;
+    const int weekly = part == DayPart::Early ? line.earlyWeekly : line.eveningWeekly;
     if (weekly != 0) {
         line.score -=
             m_engine.countLessons(c, line.course, 1, week.daycount, first, last) / weekly * 8;
     }
-    if (part == Part::Early && m_options.earlyNextToFirstPeriod && week.morningcount > 0) {
+    if (part == DayPart::Early && m_options.earlyNextToFirstPeriod && week.morningcount > 0) {
         const classsheetinfm* opening = m_engine.cell(c, {p.day, week.firstMorning()});
         if (opening && opening->occupied() && opening->course == line.course) {
             line.score += 300;
@@ -526,10 +526,10 @@ void SlotFilling::scoreSelfStudy(int c, int l, Position p, Part part) {
     }
 }
 
-void SlotFilling::fillSelfStudy(int c, Part part) {
+void SlotFilling::fillSelfStudy(int c, DayPart part) {
     const weekstructure& week = m_engine.week;
-    const int first = part == Part::Early ? 1 : week.firstEvening();
-    const int last = part == Part::Early ? week.earlycount : week.periodcount();
+    const int first = week.firstPeriod(part);
+    const int last = week.lastPeriod(part);
     auto& lines = m_engine.classplantable[static_cast<std::size_t>(c)].lines;
     for (int d = 1; d <= week.daycount; ++d) {
         for (int q = first; q <= last; ++q) {
@@ -557,20 +557,20 @@ void SlotFilling::fillSelfStudy(int c, Part part) {
     }
 }
 
-void SlotFilling::fillEarly(int c) { fillSelfStudy(c, Part::Early); }
-void SlotFilling::fillEvening(int c) { fillSelfStudy(c, Part::Evening); }
+void SlotFilling::fillEarly(int c) { fillSelfStudy(c, DayPart::Early); }
+void SlotFilling::fillEvening(int c) { fillSelfStudy(c, DayPart::Evening); }
 
-void SlotFilling::exchangeSelfStudy(int c, Part part) {
+void SlotFilling::exchangeSelfStudy(int c, DayPart part) {
     const weekstructure& week = m_engine.week;
-    const int first = part == Part::Early ? 1 : week.firstEvening();
-    const int last = part == Part::Early ? week.earlycount : week.periodcount();
+    const int first = week.firstPeriod(part);
+    const int last = week.lastPeriod(part);
     if (last < first) {
         return;
     }
     const auto& lines = m_engine.classplantable[static_cast<std::size_t>(c)].lines;
     std::vector<std::pair<int, int>> missing; // line, count
     for (std::size_t k = 0; k < lines.size(); ++k) {
-        const int weekly = part == Part::Early ? lines[k].earlyWeekly : lines[k].eveningWeekly;
+        const int weekly = part == DayPart::Early ? lines[k].earlyWeekly : lines[k].eveningWeekly;
         const int have = static_cast<int>(
             m_engine.countLessons(c, lines[k].course, 1, week.daycount, first, last));
         if (lines[k].courseIndex >= 0 && weekly - have > 0) {
@@ -625,7 +625,7 @@ void SlotFilling::exchangeSelfStudy(int c, Part part) {
     }
 }
 
-void SlotFilling::exchangeEarly(int c) { exchangeSelfStudy(c, Part::Early); }
-void SlotFilling::exchangeEvening(int c) { exchangeSelfStudy(c, Part::Evening); }
+void SlotFilling::exchangeEarly(int c) { exchangeSelfStudy(c, DayPart::Early); }
+void SlotFilling::exchangeEvening(int c) { exchangeSelfStudy(c, DayPart::Evening); }
 
 } // namespace tabwright::engine

@@ -33,15 +33,14 @@ public:
     void exchangeEvening(int c);
 
 private:
-    enum class Part { Early, Evening };
     // Picks among the candidate lines by score groups and places one; true when placed.
     bool selectAndPlace(int c, common::Position p, cellstatus status, bool selfStudy);
     bool placeHalfPartner(int c, int l, common::Position p, bool halfOpen, CellUndo& undo);
     bool doubleLessonStays(int c, int l, common::Position p, CellUndo& undo);
     bool syncCourse(int c, int l, common::Position p, CellUndo& undo);
-    void fillSelfStudy(int c, Part part);
-    void exchangeSelfStudy(int c, Part part);
-    void scoreSelfStudy(int c, int l, common::Position p, Part part);
+    void fillSelfStudy(int c, DayPart part);
+    void exchangeSelfStudy(int c, DayPart part);
+    void scoreSelfStudy(int c, int l, common::Position p, DayPart part);
     double lessonsOnDay(int c, const std::string& course, int day) const;
     double regularLessons(int c, const std::string& course) const;
 

@@ -75,21 +75,21 @@ TEST_F(TeacherLoadReportsTest, DayPartLoadListsTeachersWithAtLeastNLessons) {
     const std::string morning = "该教师在上午安排了 ";
     const std::string afternoon = "该教师在下午安排了 ";
     struct Case {
-        ReportDayPart part;
+        DayPart part;
         int threshold;
         std::vector<std::pair<std::string, Lines>> expected;
     };
     const Case cases[] = {
         // Exactly N is listed, N - 0.5 is not.
-        {ReportDayPart::Morning, 4, {{"王五", {morning + "4 节课程"}}}},
-        {ReportDayPart::Morning,
+        {DayPart::Morning, 4, {{"王五", {morning + "4 节课程"}}}},
+        {DayPart::Morning,
          3,
          {{"张三", {morning + "3.5 节课程"}}, {"王五", {morning + "4 节课程"}}}},
-        {ReportDayPart::Afternoon,
+        {DayPart::Afternoon,
          1,
          {{"张三", {afternoon + "1 节课程"}}, {"李四", {afternoon + "1.5 节课程"}}}},
         // A threshold that could not be read lists every teacher, 0 lessons included.
-        {ReportDayPart::Afternoon,
+        {DayPart::Afternoon,
          -1,
          {{"张三", {afternoon + "1 节课程"}},
           {"李四", {afternoon + "1.5 节课程"}},

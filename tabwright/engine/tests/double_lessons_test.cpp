@@ -226,7 +226,7 @@ TEST_F(DoubleLessonsTest, BlockCandidatesFollowTheTeachersLinkType) {
     struct Case {
         const char* name;
         Changes teacher;
-        DayPartKind part;
+        DayPart part;
         bool otherDayPart;
         std::vector<std::vector<std::pair<const char*, std::vector<int>>>> candidates;
     };
@@ -235,36 +235,36 @@ TEST_F(DoubleLessonsTest, BlockCandidatesFollowTheTeachersLinkType) {
     const Case cases[] = {
         // Both on one morning; the first block keeps off the last morning period, as the
         // teacher's share of periods around noon counts as reached.
-        {"same morning", {}, DayPartKind::Morning, false, {{{"语文", {1, 2}}, {"数学", {3, 4}}}}},
+        {"same morning", {}, DayPart::Morning, false, {{{"语文", {1, 2}}, {"数学", {3, 4}}}}},
         {"same morning, two periods around noon allowed",
          {{tf::unwanted, "2"}},
-         DayPartKind::Morning,
+         DayPart::Morning,
          false,
          {{{"语文", {1, 2}}, {"数学", {3, 4}}}, {{"语文", {3, 4}}, {"数学", {1, 2}}}}},
         {"same morning, at most three",
          {{tf::maxPerMorning, "3"}},
-         DayPartKind::Morning,
+         DayPart::Morning,
          false,
          chineseAlone},
         {"morning and afternoon",
          {{tf::linkType, "上、下午"}},
-         DayPartKind::Morning,
+         DayPart::Morning,
          true,
          chineseAlone},
         {"mornings of different days",
          {{tf::linkType, "不同天的上午"}},
-         DayPartKind::Morning,
+         DayPart::Morning,
          false,
          chineseAlone},
         {"either",
          {{tf::linkType, "无所谓"}},
-         DayPartKind::Morning,
+         DayPart::Morning,
          true,
          {{{"语文", {1, 2}}, {"数学", {3, 4}}}}},
         // Four periods do not fit into an afternoon of three.
         {"same afternoon",
          {{tf::linkType, "同天下午"}},
-         DayPartKind::Afternoon,
+         DayPart::Afternoon,
          false,
          {{{"语文", {5, 6}}}, {{"语文", {6, 7}}}}},
     };
@@ -312,8 +312,7 @@ protected:
 };
 
 TEST_F(ThreeDoubleLinesTest, TheLeastAdvancedLinesGetTheBlocksOfADay) {
-    const BlockCandidates found =
-        doubles->blockCandidates(teacher("张三"), DayPartKind::Morning, 1);
+    const BlockCandidates found = doubles->blockCandidates(teacher("张三"), DayPart::Morning, 1);
     const std::vector<PlacementGroup> expected = {
         {item("初一3班", "英语", {1, 1}), item("初一3班", "英语", {1, 2}),
          item("初一1班", "语文", {1, 3}), item("初一1班", "语文", {1, 4})}};
@@ -324,7 +323,7 @@ TEST_F(ThreeDoubleLinesTest, TheLeastAdvancedLinesGetTheBlocksOfADay) {
 // other day part is to be tried as well. Guards against: only a left-over line with a quota of 2 or
 // more asks for it.
 TEST_F(ThreeDoubleLinesTest, ALeftOverLineOfEitherDayPartAsksForTheOtherDayPart) {
-    EXPECT_TRUE(doubles->blockCandidates(teacher("张三"), DayPartKind::Morning, 1).otherDayPart);
+    EXPECT_TRUE(doubles->blockCandidates(teacher("张三"), DayPart::Morning, 1).otherDayPart);
 }
 
 // A candidate larger than a simple double lesson of one class is not drawn at random: the

@@ -477,9 +477,9 @@ TEST(Initialisation, StudentGroupsAndHourAllocation) {
             e.classplantable[static_cast<std::size_t>(c)].lines[c == 0 ? 1 : 0].dayQuota;
         ASSERT_EQ(q.size(), 5u);
         EXPECT_DOUBLE_EQ(q[0].periods, 1);
-        EXPECT_EQ(q[0].dayPart, 1);
+        EXPECT_EQ(q[0].dayPart, DayPart::Morning);
         EXPECT_DOUBLE_EQ(q[2].periods, 0.5);
-        EXPECT_EQ(q[2].dayPart, -1);
+        EXPECT_FALSE(q[2].dayPart);
         EXPECT_DOUBLE_EQ(q[1].periods, -1);
     }
     EXPECT_TRUE(e.classplantable[0].lines[0].dayQuota.empty());

@@ -217,12 +217,12 @@ TEST_F(RepairTest, MergedLessonsAreLeftToTheirOwnPasses) {
 
 // ---- Exchange candidates -----------------------------------------------------------------------
 
-// 初一2班's morning of Monday (periods 1-10) when 张三's 语文 has been taken out of 1.1 for
+// 初一2班's morning of Monday (periods 1-8) when 张三's 语文 has been taken out of 1.1 for
 // 初一1班's.
 class ExchangeCandidatesTest : public RepairTest {
 protected:
     ExchangeCandidatesTest() {
-        school.week = {"5|0|10|1|0|"};
+        school.week = {"5|0|8|1|0|"};
         school.courses.push_back("历史|自动|自动|不是|不是|正常|无所谓||");
         school.courses.push_back("地理|自动|自动|不是|不是|正常|无所谓||");
         school.teacher("赵六", {{tf::locked, "1"}});
@@ -248,10 +248,7 @@ protected:
         put("初一2班", "数学", {1, 5}); // 张三's own
         put("初一2班", "音乐", {1, 6}, cellstatus::fixed);
         put("初一2班", "美术", {1, 7}); // a "不排" position of the class
-        putSplit("初一2班", "历史", "地理", {1, 8});
-        put("初一2班", "体育", {1, 9});
-        put("初一3班", "体育", {1, 9});
-        put("初一2班", "英语", {1, 10});
+        put("初一2班", "英语", {1, 8});
     }
     std::vector<ExchangeCandidate> candidates(Position p, ChainFlags flags) {
         return repair->exchangeCandidates(cls("初一2班"), line("初一2班", "语文"), p, flags);
@@ -259,20 +256,36 @@ protected:
 };
 
 TEST_F(ExchangeCandidatesTest, EmptyCellsFirstThenNextToTheTeacherThenWhereItIsFree) {
-    // Never: the locked teacher's lesson, 张三's own, the split period, the merged lesson. 张三
-    // teaches at 1, 5 and 6: 2 is next to it, 10 only a cell where it has no lesson.
+    // Never: the locked teacher's lesson, 张三's own. 张三 teaches at 1, 5 and 6: 2 is next to
+    // it, 8 only a cell where it has no lesson.
     EXPECT_EQ(text(candidates({1, 1}, {})),
               text({candidate("初一2班", "", {1, 3}), candidate("初一2班", "英语", {1, 2}),
-                    candidate("初一2班", "英语", {1, 10})}));
+                    candidate("初一2班", "英语", {1, 8})}));
     // The fixed 6 and the blocked 7 are next to 张三's lessons as well.
     EXPECT_EQ(text(candidates({1, 1}, {true, true})),
               text({candidate("初一2班", "", {1, 3}), candidate("初一2班", "英语", {1, 2}),
                     candidate("初一2班", "音乐", {1, 6}), candidate("初一2班", "美术", {1, 7}),
-                    candidate("初一2班", "英语", {1, 10})}));
+                    candidate("初一2班", "英语", {1, 8})}));
     // The afternoon has one period: its cells on every day are in scope.
-    EXPECT_EQ(text(candidates({1, 11}, {})),
-              text({candidate("初一2班", "", {2, 11}), candidate("初一2班", "", {3, 11}),
-                    candidate("初一2班", "", {4, 11}), candidate("初一2班", "", {5, 11})}));
+    EXPECT_EQ(text(candidates({1, 9}, {})),
+              text({candidate("初一2班", "", {2, 9}), candidate("初一2班", "", {3, 9}),
+                    candidate("初一2班", "", {4, 9}), candidate("初一2班", "", {5, 9})}));
+}
+
+TEST_F(ExchangeCandidatesTest, NeverASplitPeriodOrAMergedLesson) {
+    // The same Monday with a split period at 2 and the merged lesson at 3; the rest is the
+    // locked teacher's and 张三's own, so only the empty 4 is left.
+    for (int p = 2; p <= 8; ++p) {
+        engine.clearCell(cls("初一2班"), {1, p});
+    }
+    putSplit("初一2班", "历史", "地理", {1, 2});
+    put("初一2班", "体育", {1, 3});
+    put("初一3班", "体育", {1, 3});
+    put("初一2班", "物理", {1, 5});
+    put("初一2班", "数学", {1, 6});
+    put("初一2班", "物理", {1, 7});
+    put("初一2班", "数学", {1, 8});
+    EXPECT_EQ(text(candidates({1, 1}, {true, true})), text({candidate("初一2班", "", {1, 4})}));
 }
 
 // 语文 is already at 1.3 in 初一2班 when it has to leave 1.1.

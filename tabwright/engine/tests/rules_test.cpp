@@ -962,7 +962,7 @@ protected:
         start();
         classplaninfm& chinese = plan("初一1班", "语文");
         chinese.dayQuota.assign(5, DayQuota{});
-        chinese.dayQuota[1] = {0, -1};
+        chinese.dayQuota[1] = {0, std::nullopt};
         put("初一1班", "语文", {1, 2});  // spacing, concentrated days
         put("初一1班", "语文", {2, 2});  // block shape, weekly count
         put("初一2班", "数学", {2, 6});  // different subject, noon, morning or afternoon

@@ -36,7 +36,7 @@ struct Ran {
 };
 
 void run(Ran& ran, const ConditionDocument& document, std::uint64_t seed,
-         CommandResult (SchedulingCommands::*command)() = &SchedulingCommands::N22Click) {
+         RunSummary (SchedulingCommands::*command)() = &SchedulingCommands::N22Click) {
     common::RandomSource random(seed);
     SchedulingCommands commands(ran.engine, document, ran.dialogs, ran.progress, random, {});
     commands.setTrace([&ran](const std::string& step) { ran.trace.push_back(step); });
@@ -236,15 +236,15 @@ TEST(Scheduler, ChoosersAndTheCourseFeatureQuestion) {
     Engine engine;
     SchedulingCommands commands(engine, school, dialogs, progress, random, {});
     dialogs.queueChoice({});
-    EXPECT_FALSE(commands.N23Click().ran);
+    EXPECT_FALSE(commands.N23Click().changed);
     EXPECT_EQ(dialogs.choiceRequests().back().title, "请选择要排课的班级名称");
     dialogs.queueChoice({});
-    EXPECT_FALSE(commands.XZBFJSClick().ran);
+    EXPECT_FALSE(commands.XZBFJSClick().changed);
     EXPECT_EQ(dialogs.shownTexts().back(),
               "您没有选择任何一位需要排课的教师姓名。程序没有进行自动排课。");
     EXPECT_FALSE(dialogs.choiceRequests().back().teachingGroups.empty());
     dialogs.queueChoice({});
-    EXPECT_FALSE(commands.XueKeZhuClick().ran);
+    EXPECT_FALSE(commands.XueKeZhuClick().changed);
     EXPECT_EQ(dialogs.shownTexts().back(),
               "您没有选择任何一个需要排设的学科。程序没有进行自动排课。");
 
@@ -264,11 +264,11 @@ TEST(Scheduler, ChoosersAndTheCourseFeatureQuestion) {
     }
     ASSERT_TRUE(allMinor);
     dialogs.queueAnswer(common::Answer::Yes);
-    const CommandResult asked = commands.jiaoshiClick();
+    const RunSummary asked = commands.jiaoshiClick();
     EXPECT_TRUE(asked.openCourseFeatures);
-    EXPECT_FALSE(asked.ran);
+    EXPECT_FALSE(asked.changed);
     dialogs.queueAnswer(common::Answer::No);
-    EXPECT_TRUE(commands.jiaoshiClick().ran);
+    EXPECT_TRUE(commands.jiaoshiClick().changed);
     EXPECT_TRUE(dialogs.allAnswersUsed());
 }
 
@@ -324,8 +324,10 @@ TEST(Scheduler, NoCommandStartsWhileARunIsActive) {
     common::RandomSource random(4);
     SchedulingCommands commands(engine, school, dialogs, progress, random, {});
     bool nestedRan = true;
-    progress.onKeepAlive = [&] { nestedRan = commands.N62Click().ran || commands.N22Click().ran; };
-    EXPECT_TRUE(commands.N22Click().ran);
+    progress.onKeepAlive = [&] {
+        nestedRan = commands.N62Click().changed || commands.N22Click().changed;
+    };
+    EXPECT_TRUE(commands.N22Click().changed);
     EXPECT_FALSE(nestedRan);
     EXPECT_FALSE(engine.runActive);
     ReportResult missing;
@@ -335,7 +337,7 @@ TEST(Scheduler, NoCommandStartsWhileARunIsActive) {
 
 TEST(Scheduler, EachCommandKeepsWhatItDoesNotRedo) {
     const ConditionDocument school = demoSchool();
-    using Handler = CommandResult (SchedulingCommands::*)();
+    using Handler = RunSummary (SchedulingCommands::*)();
     enum Keep {
         KeepRegular = 1,
         KeepEarly = 2,
@@ -469,7 +471,7 @@ TEST(Scheduler, AnErrorStopsTheRunSaysWhereAndKeepsWhatWasPlaced) {
     FailingProgress progress(40);
     common::RandomSource random(6);
     SchedulingCommands commands(engine, school, dialogs, progress, random, {});
-    EXPECT_TRUE(commands.N22Click().ran);
+    EXPECT_TRUE(commands.N22Click().changed);
     ASSERT_FALSE(dialogs.shown().empty());
     const std::string message = dialogs.shownTexts().back();
     EXPECT_EQ(message.rfind("排课在“", 0), 0u) << message;
@@ -505,7 +507,7 @@ TEST(Scheduler, ClearingATeachersLessonsLeavesTheOtherHalf) {
     SchedulingCommands commands(e, school, dialogs, progress, random, {});
     std::vector<std::string> trace;
     commands.setTrace([&trace](const std::string& step) { trace.push_back(step); });
-    EXPECT_TRUE(commands.XZBFJSClick().ran);
+    EXPECT_TRUE(commands.XZBFJSClick().changed);
     EXPECT_EQ(trace.front(), "clear-teacher:潘悦");
     // 美术 stayed and moved up into the first half.
     const classsheetinfm& after = *e.cell(0, {1, 2});

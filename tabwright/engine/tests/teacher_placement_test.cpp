@@ -184,7 +184,7 @@ TEST_F(TeacherPlacementTest, MorningCombinationsOfSpreadAndContinuousTeachers) {
     const Sets all = periodCombinations({1, 2, 3, 4, 5}, 3);
     // Neither teaches a main subject "尽量早些": combinations ending at the last morning period
     // go first within each half.
-    EXPECT_EQ(placement->orderCombinations(all, 1, teacher("张三"), DayPartKind::Morning),
+    EXPECT_EQ(placement->orderCombinations(all, 1, teacher("张三"), DayPart::Morning),
               (Sets{{2, 4, 5},
                     {2, 3, 5},
                     {1, 3, 4},
@@ -195,7 +195,7 @@ TEST_F(TeacherPlacementTest, MorningCombinationsOfSpreadAndContinuousTeachers) {
                     {1, 2, 5},
                     {2, 3, 4},
                     {1, 2, 3}})); // ... long before 1,2,3
-    EXPECT_EQ(placement->orderCombinations(all, 1, teacher("李四"), DayPartKind::Morning),
+    EXPECT_EQ(placement->orderCombinations(all, 1, teacher("李四"), DayPart::Morning),
               (Sets{{3, 4, 5},
                     {2, 3, 4},
                     {1, 2, 3},
@@ -208,7 +208,7 @@ TEST_F(TeacherPlacementTest, MorningCombinationsOfSpreadAndContinuousTeachers) {
                     {1, 2, 4}}));
     // Four lessons: two adjacent pairs with a gap between them first.
     const Sets four = placement->orderCombinations(periodCombinations({1, 2, 3, 4, 5}, 4), 1,
-                                                   teacher("李四"), DayPartKind::Morning);
+                                                   teacher("李四"), DayPart::Morning);
     ASSERT_FALSE(four.empty());
     EXPECT_EQ(four.front(), (std::vector<int>{1, 2, 4, 5}));
 }
@@ -228,7 +228,7 @@ TEST_F(TeacherPlacementTest, MorningFirstPeriodsAreSharedFairly) {
             put("初一1班", "语文", {d, 1});
         }
         EXPECT_EQ(placement->orderCombinations(periodCombinations({1, 2, 3, 4}, 2), 1,
-                                               teacher("张三"), DayPartKind::Morning),
+                                               teacher("张三"), DayPart::Morning),
                   expected)
             << firstPeriods << " first periods";
     }
@@ -263,7 +263,7 @@ TEST_F(TeacherPlacementTest, AfternoonCombinationsShareFirstAndLastPeriods) {
             put("初一1班", "音乐", {d, 8});
         }
         EXPECT_EQ(placement->orderCombinations(periodCombinations({5, 6, 7, 8}, c.k), 1,
-                                               teacher("赵六"), DayPartKind::Afternoon),
+                                               teacher("赵六"), DayPart::Afternoon),
                   c.expected)
             << c.morningDays << " P1=" << c.firstAfternoons << " P2=" << c.lastAfternoons
             << " k=" << c.k;
@@ -335,13 +335,12 @@ TEST_F(TeacherPlacementTest, CandidateLinesOfADay) {
     using List = std::vector<CandidateLine>;
 
     const DayCandidates afternoon =
-        placement->candidateLines(teacher("张三"), DayPartKind::Afternoon, 1);
+        placement->candidateLines(teacher("张三"), DayPart::Afternoon, 1);
     EXPECT_EQ(afternoon.periods, (std::vector<int>{5, 7}));
     EXPECT_EQ(afternoon.must, (List{chinese, math, sport}));
     EXPECT_EQ(afternoon.optional, (List{english, music}));
 
-    const DayCandidates morning =
-        placement->candidateLines(teacher("张三"), DayPartKind::Morning, 1);
+    const DayCandidates morning = placement->candidateLines(teacher("张三"), DayPart::Morning, 1);
     EXPECT_EQ(morning.periods, (std::vector<int>{1, 2, 3, 4}));
     EXPECT_EQ(morning.must, (List{chinese, sport})); // 数学 has its quota's lesson this morning
     EXPECT_EQ(morning.optional, (List{english, music}));
@@ -354,7 +353,7 @@ TEST_F(TeacherPlacementTest, AQuotaOfZeroKeepsTheLineOffThatDay) {
     begin();
     const CandidateLine chinese = lineOf("初一1班", "语文");
     for (int d = 1; d <= 5; ++d) {
-        for (DayPartKind part : {DayPartKind::Morning, DayPartKind::Afternoon}) {
+        for (DayPart part : {DayPart::Morning, DayPart::Afternoon}) {
             const DayCandidates candidates = placement->candidateLines(teacher("张三"), part, d);
             const bool listed =
                 std::count(candidates.must.begin(), candidates.must.end(), chinese) +
@@ -364,8 +363,8 @@ TEST_F(TeacherPlacementTest, AQuotaOfZeroKeepsTheLineOffThatDay) {
         }
     }
     placement->dayPrePass();
-    placement->teacherLessonPass(teacher("张三"), DayPartKind::Afternoon);
-    placement->teacherLessonPass(teacher("张三"), DayPartKind::Morning);
+    placement->teacherLessonPass(teacher("张三"), DayPart::Afternoon);
+    placement->teacherLessonPass(teacher("张三"), DayPart::Morning);
     EXPECT_FALSE(positionsOf("初一1班", "语文").empty());
     for (const std::string& p : positionsOf("初一1班", "语文")) {
         EXPECT_FALSE(p.starts_with("3.")) << p;
@@ -401,7 +400,7 @@ TEST_F(TeacherPlacementTest, AfternoonPassWorksOnTheDesignatedAfternoonFirst) {
     EXPECT_EQ(
         engine.teacherloadtable[static_cast<std::size_t>(teacher("张三"))].afternoonDayList.front(),
         2);
-    placement->teacherLessonPass(teacher("张三"), DayPartKind::Afternoon);
+    placement->teacherLessonPass(teacher("张三"), DayPart::Afternoon);
     const Lines placed = positionsOf("初一1班", "语文");
     ASSERT_EQ(placed.size(), 1u);
     EXPECT_TRUE(placed[0].starts_with("2.")) << placed[0];
@@ -415,7 +414,7 @@ TEST_F(TeacherPlacementTest, MorningsEveryDayLeaveTheAfternoonPassIdle) {
         begin();
         placement->dayPrePass();
         const auto before = engine.timetable;
-        placement->teacherLessonPass(teacher("张三"), DayPartKind::Afternoon);
+        placement->teacherLessonPass(teacher("张三"), DayPart::Afternoon);
         EXPECT_EQ(engine.timetable == before, idle) << morningDays;
     }
 }
@@ -596,14 +595,14 @@ TEST_F(TeacherPlacementTest, AMergedLessonInBothClassesIsPlacedOnceTogether) {
     begin();
     const CandidateLine first = lineOf("初一1班", "数学");
     const CandidateLine second = lineOf("初一2班", "数学");
-    EXPECT_TRUE(placement->tryLineSet({first, second}, 1, teacher("李四"), DayPartKind::Afternoon,
-                                      {5, 6, 7}));
+    EXPECT_TRUE(
+        placement->tryLineSet({first, second}, 1, teacher("李四"), DayPart::Afternoon, {5, 6, 7}));
     EXPECT_EQ(positionsOf("初一1班", "数学").size(), 1u);
     EXPECT_EQ(positionsOf("初一1班", "数学"), positionsOf("初一2班", "数学"));
 
     begin();
     placement->dayPrePass();
-    placement->teacherLessonPass(teacher("李四"), DayPartKind::Afternoon);
+    placement->teacherLessonPass(teacher("李四"), DayPart::Afternoon);
     EXPECT_FALSE(positionsOf("初一1班", "数学").empty());
     EXPECT_EQ(positionsOf("初一1班", "数学"), positionsOf("初一2班", "数学"));
 }
@@ -628,7 +627,7 @@ TEST_F(TeacherPlacementTest, TeacherPassesKeepEveryRule) {
     placement->dayPrePass();
     const int teachers = static_cast<int>(engine.teachertable.size());
     for (int t = 0; t < teachers; ++t) {
-        placement->teacherLessonPass(t, DayPartKind::Afternoon);
+        placement->teacherLessonPass(t, DayPart::Afternoon);
     }
     const int afternoons = lessonsIn(false);
     EXPECT_GT(afternoons, 0);
@@ -636,14 +635,14 @@ TEST_F(TeacherPlacementTest, TeacherPassesKeepEveryRule) {
         const teacherrenkeinfm& load = engine.teacherloadtable[static_cast<std::size_t>(t)];
         int days = 0;
         for (int d = 1; d <= 5; ++d) {
-            days += placement->lessonsIn(t, d, DayPartKind::Afternoon) > 0 ? 1 : 0;
+            days += placement->lessonsIn(t, d, DayPart::Afternoon) > 0 ? 1 : 0;
         }
         if (load.morningDays >= 0) {
             EXPECT_LE(days, 5 - load.morningDays) << load.name;
         }
     }
     for (int t = 0; t < teachers; ++t) {
-        placement->teacherLessonPass(t, DayPartKind::Morning);
+        placement->teacherLessonPass(t, DayPart::Morning);
     }
     EXPECT_GT(lessonsIn(true), 0);
 

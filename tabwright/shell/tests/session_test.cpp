@@ -293,8 +293,9 @@ TEST_F(SessionTest, ATimetableWhoseConditionsFailIsKeptUntilItCanBeLoaded) {
     m_session.document() = ConditionDocument(schoolLines());
     ASSERT_TRUE(m_session.initialiseEngine().ok);
     EXPECT_EQ(m_session.engine().cell(0, {1, 1})->course, "语文");
-    EXPECT_FALSE(m_session.timetableToWrite()->empty());
-    EXPECT_EQ(m_session.timetableToWrite()->front(), "sheet@初一1班_begin");
+    EXPECT_FALSE(tabwright::engine::timetableToWrite(m_session.engine())->empty());
+    EXPECT_EQ(tabwright::engine::timetableToWrite(m_session.engine())->front(),
+              "sheet@初一1班_begin");
 }
 
 TEST_F(SessionTest, DamagedFilesAreRefusedAndChangeNothing) {

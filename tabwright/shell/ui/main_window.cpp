@@ -138,6 +138,8 @@ QAction* MainWindow::action(const QString& caption) const {
 
 void MainWindow::updateCaption() { setWindowTitle(q(m_session->caption())); }
 
+QString MainWindow::statusText() const { return m_status->text(); }
+
 void MainWindow::refreshAll() {
     m_grid->clearSelection();
     m_grid->refresh();
@@ -168,22 +170,30 @@ void MainWindow::setRunning(bool running) {
     m_gridWidget->setEnabled(!running);
 }
 
-bool MainWindow::runCommand(engine::CommandResult (SchedulingCommands::*handler)()) {
+bool MainWindow::runCommand(engine::RunSummary (SchedulingCommands::*handler)()) {
     if (m_running) {
         return false;
     }
-    m_session->setModified(true);
     m_grid->clearSelection();
     setRunning(true);
     common::RandomSource random = common::RandomSource::fromClock();
     SchedulingCommands commands(m_session->engine(), m_session->document(), *m_dialogs, *m_progress,
                                 random, m_options);
-    const engine::CommandResult result = (commands.*handler)();
+    const engine::RunSummary summary = (commands.*handler)();
     setRunning(false);
-    if (result.openCourseFeatures) {
-        notAvailable(); // the course features window comes with the condition windows
+    // Only a timetable that changed needs saving.
+    if (summary.changed) {
+        m_session->setModified(true);
+    }
+    if (m_session->engine().initialised) {
+        m_status->setText(QStringLiteral("  ") + q(summary.placedText()));
     }
     refreshAll();
+    if (summary.openCourseFeatures) {
+        conditions::ui::CourseDialog dialog(*m_session, *m_dialogs, this);
+        dialog.exec();
+        updateCaption();
+    }
     return true;
 }
 
@@ -288,7 +298,7 @@ void MainWindow::buildMenus() {
 
     QMenu* conditions = menuBar()->addMenu(QStringLiteral("排课条件"));
     add(conditions, QStringLiteral("第1步：周课时节数设置与修改"), [this] {
-        conditions::ui::WeekDialog dialog(*m_session, this);
+        conditions::ui::WeekDialog dialog(*m_session, *m_dialogs, this);
         dialog.exec();
         if (dialog.fileRewritten()) {
             m_grid->clearSelection();
@@ -340,7 +350,7 @@ void MainWindow::buildMenus() {
 
     QMenu* scheduling = menuBar()->addMenu(QStringLiteral("自动排课"));
     add(scheduling, QStringLiteral("自动排课配置"), [this] { openSchedulingSettings(); });
-    using Handler = engine::CommandResult (SchedulingCommands::*)();
+    using Handler = engine::RunSummary (SchedulingCommands::*)();
     auto command = [&](QMenu* menu, const char* caption, Handler handler) {
         add(
             menu, QString::fromUtf8(caption), [this, handler] { runCommand(handler); }, true);

@@ -19,7 +19,7 @@ class QStackedWidget;
 
 namespace tabwright::engine {
 class SchedulingCommands;
-struct CommandResult;
+struct RunSummary;
 } // namespace tabwright::engine
 
 namespace tabwright::shell::ui {
@@ -40,7 +40,9 @@ public:
     // Opens a file as the open command does after its dialog.
     void openFile(const std::filesystem::path& file);
     // Runs a scheduling command by its handler; false while another run is active.
-    bool runCommand(engine::CommandResult (engine::SchedulingCommands::*handler)());
+    bool runCommand(engine::RunSummary (engine::SchedulingCommands::*handler)());
+    // The status bar's text (after a run: how many lessons are placed and missing).
+    QString statusText() const;
     // The menu action with this caption (tests click them).
     QAction* action(const QString& caption) const;
     void refreshAll();

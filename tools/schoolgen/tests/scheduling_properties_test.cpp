@@ -249,7 +249,7 @@ TEST(SchedulingProperties, PartialCommandsKeepTheLinkedGroupsWhole) {
     const LinkedMember& first = groups[0].members[0];
     const std::string member = full.classtable[static_cast<std::size_t>(first.classIndex)].name;
     const std::string teacher = full.planLineOf(first.classIndex, first.lineIndex)->teacher;
-    using Handler = CommandResult (SchedulingCommands::*)();
+    using Handler = RunSummary (SchedulingCommands::*)();
     struct Case {
         const char* name;
         Handler handler;

@@ -92,16 +92,15 @@ TEST(EntityDialog, ShowsTheDemoAndAppliesColumnMenus) {
     std::vector<Lines> presets;
     std::vector<tabwright::conditions::ui::ExclusionChoice> answers{
         {{"1.4", "2.4"}, tabwright::conditions::ExclusivePropagation::AllMutual}, {}};
-    dialog.setPositionsAsker([&](const std::string& title,
-                                 const tabwright::conditions::WeekShape& week,
-                                 const Lines& preset) {
-        EXPECT_EQ(week, (tabwright::conditions::WeekShape{5, 1, 4, 3, 2}));
-        titles.push_back(title);
-        presets.push_back(preset);
-        auto answer = answers.front();
-        answers.erase(answers.begin());
-        return answer;
-    });
+    dialog.setPositionsAsker(
+        [&](const std::string& title, const tabwright::document::Week& week, const Lines& preset) {
+            EXPECT_EQ(week, (tabwright::document::Week{5, 1, 4, 3, 2}));
+            titles.push_back(title);
+            presets.push_back(preset);
+            auto answer = answers.front();
+            answers.erase(answers.begin());
+            return answer;
+        });
     const int exclusive = menuIndex(EntityKind::Teachers, 7, "选择互斥教师");
     for (int k = 0; k < 2; ++k) {
         f.dialogs.queueChoice({second, third});

@@ -10,9 +10,11 @@
 #include <gtest/gtest.h>
 
 using tabwright::conditions::ExclusivePropagation;
-using tabwright::conditions::WeekShape;
 using tabwright::conditions::ui::ExclusionDialog;
+using tabwright::document::Week;
 using Lines = std::vector<std::string>;
+
+namespace document = tabwright::document;
 
 namespace {
 
@@ -27,8 +29,8 @@ QPushButton* button(const ExclusionDialog& dialog, const char* name) {
 }
 
 TEST(ExclusionDialog, ShowsTheWeekAndReturnsTicksInGridOrder) {
-    ExclusionDialog dialog("请选择:张三与:李四,王五,互斥的节次", WeekShape{5, 1, 4, 3, 0}, {"3.2"},
-                           nullptr);
+    ExclusionDialog dialog("请选择:张三与:李四,王五,互斥的节次", document::Week{5, 1, 4, 3, 0},
+                           {"3.2"}, nullptr);
     dialog.show();
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("请选择:张三与:李四,王五,互斥的节次"));
     EXPECT_EQ(dialog.findChild<QLabel*>(QStringLiteral("title"))->text(),
@@ -57,21 +59,21 @@ TEST(ExclusionDialog, ShowsTheWeekAndReturnsTicksInGridOrder) {
 
 TEST(ExclusionDialog, OptionsDecideThePropagationAndCloseChangesNothing) {
     {
-        ExclusionDialog dialog("t", WeekShape{}, {"1.1"}, nullptr);
+        ExclusionDialog dialog("t", document::Week{}, {"1.1"}, nullptr);
         dialog.onlyCurrentButton()->setChecked(true);
         button(dialog, "ok")->click();
         EXPECT_EQ(dialog.choice().positions, Lines{"1.1"});
         EXPECT_EQ(dialog.choice().propagation, ExclusivePropagation::OnlyWithCurrent);
     }
     {
-        ExclusionDialog dialog("", WeekShape{}, {"1.1"}, nullptr);
+        ExclusionDialog dialog("", document::Week{}, {"1.1"}, nullptr);
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("互斥位置设置"));
         dialog.relatedBox()->setChecked(false);
         button(dialog, "ok")->click();
         EXPECT_EQ(dialog.choice().propagation, ExclusivePropagation::None);
     }
     {
-        ExclusionDialog dialog("t", WeekShape{}, {"1.1"}, nullptr);
+        ExclusionDialog dialog("t", document::Week{}, {"1.1"}, nullptr);
         dialog.show();
         clickCell(dialog, 2, 2);
         button(dialog, "close")->click();

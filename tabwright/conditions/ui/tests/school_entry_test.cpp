@@ -38,6 +38,8 @@ using conditions::ui::WeekDialog;
 using Lines = std::vector<std::string>;
 namespace fs = std::filesystem;
 
+namespace document = tabwright::document;
+
 namespace {
 
 template <class Items> int itemIndex(const Items& items, std::string_view caption) {
@@ -84,7 +86,7 @@ TEST(SchoolEntry, ASchoolEnteredThroughTheFourWindowsIsScheduledAndSurvivesSavin
 
     // Step 1: five days of four morning and two afternoon periods.
     {
-        WeekDialog week(session, nullptr);
+        WeekDialog week(session, dialogs, nullptr);
         week.schoolType(1)->setChecked(true);
         week.box(2)->setValue(4);
         week.box(3)->setValue(2);
@@ -121,8 +123,8 @@ TEST(SchoolEntry, ASchoolEnteredThroughTheFourWindowsIsScheduledAndSurvivesSavin
         entities.tabs()->setCurrentIndex(1);
         typeNames(entities.grid(EntityKind::Teachers), 0, {"张老师", "李老师", "王老师", "赵老师"});
         entities.setPositionsAsker(
-            [](const std::string&, const conditions::WeekShape& week, const Lines&) {
-                EXPECT_EQ(week, (conditions::WeekShape{5, 0, 4, 2, 0}));
+            [](const std::string&, const document::Week& week, const Lines&) {
+                EXPECT_EQ(week, (document::Week{5, 0, 4, 2, 0}));
                 return conditions::ui::ExclusionChoice{{"1.1", "1.2", "1.3", "1.4", "1.5", "1.6"},
                                                        conditions::ExclusivePropagation::AllMutual};
             });
@@ -268,12 +270,12 @@ TEST(SchoolEntry, ASchoolEnteredThroughTheFourWindowsIsScheduledAndSurvivesSavin
     // timetable.
     dialogs.queueFile((folder / "school.tz").string());
     ASSERT_TRUE(session.save());
-    const auto timetable = session.timetableToWrite();
+    const auto timetable = engine::timetableToWrite(session.engine());
     ASSERT_TRUE(timetable && !timetable->empty());
     tabwright::shell::Session reopened(dialogs, progress, folder / "path2.ini");
     ASSERT_EQ(reopened.openFile(folder / "school.tz"), tabwright::shell::OpenOutcome::Opened);
     EXPECT_EQ(reopened.document().lines(), session.document().lines());
-    EXPECT_EQ(reopened.timetableToWrite(), timetable);
+    EXPECT_EQ(engine::timetableToWrite(reopened.engine()), timetable);
     EXPECT_TRUE(dialogs.allAnswersUsed());
     EXPECT_EQ(dialogs.shownTexts(), Lines{});
 }

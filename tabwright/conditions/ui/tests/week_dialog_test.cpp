@@ -21,26 +21,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Answers every message box that appears with the button, keeping their texts.
-class BoxAnswerer {
-public:
-    explicit BoxAnswerer(QMessageBox::StandardButton button) {
-        m_timer.setInterval(10);
-        QObject::connect(&m_timer, &QTimer::timeout, [this, button] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                texts << box->text();
-                QAbstractButton* answer = box->button(button);
-                (answer ? answer : box->buttons().front())->click();
-            }
-        });
-        m_timer.start();
-    }
-    QStringList texts;
-
-private:
-    QTimer m_timer;
-};
-
 struct Fixture : tabwright::conditions::ui::testing::EmptySession {
     Fixture() : EmptySession("tw_week_dialog_") {}
 };
@@ -49,17 +29,16 @@ struct Fixture : tabwright::conditions::ui::testing::EmptySession {
 
 TEST(WeekDialog, AskForTheSchoolTypeThenStoresANewWeek) {
     Fixture f;
-    WeekDialog dialog(f.session, nullptr);
+    WeekDialog dialog(f.session, f.dialogs, nullptr);
     EXPECT_EQ(dialog.box(0)->value(), 5);
     EXPECT_EQ(dialog.box(2)->value(), 5);
-    BoxAnswerer answerer(QMessageBox::Ok);
     dialog.confirm();
-    QApplication::processEvents();
-    EXPECT_EQ(answerer.texts, QStringList{QStringLiteral("请选择学校所属类型！")});
+    EXPECT_EQ(f.dialogs.shownTexts(), std::vector<std::string>{"请选择学校所属类型！"});
     EXPECT_FALSE(f.session.modified());
     dialog.schoolType(1)->setChecked(true);
     dialog.box(1)->setValue(1);
     dialog.confirm();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_TRUE(f.session.modified());
     EXPECT_EQ(f.session.schoolType(), 1);
     EXPECT_EQ(f.session.document().sectionLines(
@@ -70,15 +49,15 @@ TEST(WeekDialog, AskForTheSchoolTypeThenStoresANewWeek) {
 TEST(WeekDialog, AChangedWeekRewritesTheFileAndAsksToReopenIt) {
     tabwright::conditions::ui::testing::DemoSession f("tw_week_dialog_");
     const fs::path file = *f.session.currentFile();
-    WeekDialog dialog(f.session, nullptr);
+    WeekDialog dialog(f.session, f.dialogs, nullptr);
     EXPECT_EQ(dialog.box(3)->value(), 3); // the demo's afternoon
     dialog.schoolType(1)->setChecked(true);
     dialog.box(3)->setValue(2);
-    BoxAnswerer answerer(QMessageBox::No); // change without saving; then the success message
+    f.dialogs.queueAnswer(common::Answer::No); // change without saving
     dialog.confirm();
-    ASSERT_EQ(answerer.texts.size(), 2);
-    EXPECT_TRUE(
-        answerer.texts[1].startsWith(QStringLiteral("已成功完成修改！请重新打开课表文件：")));
+    const std::vector<std::string> texts = f.dialogs.shownTexts();
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[1].rfind("已成功完成修改！请重新打开课表文件：", 0), 0u);
     EXPECT_TRUE(dialog.fileRewritten());
     EXPECT_FALSE(f.session.currentFile());
     EXPECT_FALSE(f.session.modified());
@@ -87,6 +66,16 @@ TEST(WeekDialog, AChangedWeekRewritesTheFileAndAsksToReopenIt) {
         tabwright::document::singletonSection(tabwright::document::section::week));
     ASSERT_EQ(week.size(), 1u);
     EXPECT_EQ(week.front(), "5|1|4|2|2|");
+}
+
+TEST(WeekDialog, AWeekOfNineMorningPeriodsIsRefusedAndShowsTheDefaults) {
+    Fixture f;
+    f.session.document().appendLines({"weekcount_begin", "5|0|9|3|0|", "weekcount_end"});
+    WeekDialog dialog(f.session, f.dialogs, nullptr);
+    EXPECT_EQ(f.dialogs.shownTexts(), std::vector<std::string>{"数据文件初始化错误！"});
+    for (int k = 0; k < 5; ++k) {
+        EXPECT_EQ(dialog.box(k)->value(), tabwright::document::Week{}.counts()[k]) << k;
+    }
 }
 
 int main(int argc, char** argv) {
