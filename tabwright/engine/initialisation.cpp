@@ -180,35 +180,52 @@ private:
                 }
             }
             auto sameDay = [](const std::string& v) {
-                return v == "尽量不同天" ? 1 : v == "不能同天" ? 2 : -1;
+                return v == "尽量不同天" ? SameDayRule::RatherNot
+                       : v == "不能同天" ? SameDayRule::Never
+                                         : SameDayRule::Indifferent;
             };
-            t.crossGrade = fields >= 9 ? sameDay(f(9)) : -1;
-            t.differentSubject = fields >= 10 ? sameDay(f(10)) : -1;
-            if (fields >= 11) {
-                const std::string v = f(11);
-                t.unwantedQuota = v == "无所谓" ? -2 : v == "平均分配" ? -1 : firstnumber(v);
-            } else {
-                t.unwantedQuota = -2;
+            if (fields >= 9) {
+                t.crossGrade = sameDay(f(9));
             }
+            if (fields >= 10) {
+                t.differentSubject = sameDay(f(10));
+            }
+            if (fields >= 11) {
+                // Any text but the two words is a number; one without digits shares evenly.
+                const std::string v = f(11);
+                const int most = firstnumber(v);
+                if (v == "无所谓") {
+                    t.unwantedRule = UnwantedRule::Indifferent;
+                } else if (v == "平均分配" || most < 0) {
+                    t.unwantedRule = UnwantedRule::Evenly;
+                } else {
+                    t.unwantedRule = UnwantedRule::AtMost;
+                    t.unwantedQuota = most;
+                }
+            }
+            // A line too short for the noon field keeps "不能连排"; unknown text is indifferent.
             if (fields >= 12) {
                 const std::string v = f(12);
-                t.noonAdjacency = v == "不能连排" ? 0 : v == "尽量不连" ? 1 : 2;
-            } else {
-                t.noonAdjacency = 0;
+                t.noonAdjacency = v == "不能连排"   ? NoonRule::Never
+                                  : v == "尽量不连" ? NoonRule::RatherNot
+                                                    : NoonRule::Indifferent;
             }
             if (fields >= 13) {
                 const std::string v = f(13);
-                t.ampmSplit = v == "尽量不同时出现" ? 1 : v == "不能同时出现" ? 2 : 0;
+                t.ampmSplit = v == "尽量不同时出现" ? HalfDayRule::RatherNotBoth
+                              : v == "不能同时出现" ? HalfDayRule::NeverBoth
+                                                    : HalfDayRule::Indifferent;
             }
             t.locked = fields >= 18 && f(18) == values::locked;
             if (fields >= 16) {
-                static const std::map<std::string, int> kinds{{"上、下午", 2},
-                                                              {"不同天的上午", 3},
-                                                              {"无所谓", 4},
-                                                              {"同天下午", 5},
-                                                              {"不同天的下午", 6}};
+                static const std::map<std::string, DoublePlacement> kinds{
+                    {"上、下午", DoublePlacement::MorningAndAfternoon},
+                    {"不同天的上午", DoublePlacement::DifferentDayMornings},
+                    {"无所谓", DoublePlacement::Anywhere},
+                    {"同天下午", DoublePlacement::SameDayAfternoons},
+                    {"不同天的下午", DoublePlacement::DifferentDayAfternoons}};
                 const auto kind = kinds.find(f(16));
-                t.linkType = kind == kinds.end() ? 1 : kind->second;
+                t.linkType = kind == kinds.end() ? DoublePlacement::SameDayMornings : kind->second;
             }
             if (fields >= 17) {
                 t.linkDays = f(17);
@@ -345,26 +362,34 @@ private:
         }
     }
 
-    static int linkCountOf(const std::string& value) {
-        if (value == values::unlimitedDoubles) {
-            return -2;
-        }
-        if (value == values::noDoubles) {
-            return 0;
-        }
-        return firstnumber(value);
+    static void setBlocks(classplaninfm& p, int blocks) {
+        p.linkLimit = blocks > 0 ? DoubleLimit::Blocks : DoubleLimit::None;
+        p.linkCount = blocks;
     }
 
-    void deriveLinkCount(classplaninfm& p) const {
-        if (p.linkCount != -1) {
-            return;
+    // Returns false when the value leaves the double lessons to the weekly periods.
+    static bool readLinkCount(classplaninfm& p, const std::string& value) {
+        if (value == values::unlimitedDoubles) {
+            p.linkLimit = DoubleLimit::Unlimited;
+            p.linkCount = 0;
+            return true;
         }
+        const int blocks = value == values::noDoubles ? 0 : firstnumber(value);
+        if (blocks < 0) {
+            return false;
+        }
+        setBlocks(p, blocks);
+        return true;
+    }
+
+    // "自动": a course of more periods than days gets a block on each day that takes the most.
+    void deriveLinkCount(classplaninfm& p) const {
         const int days = m_engine.week.daycount;
         if (p.weekly > days) {
             p.linkLength = (p.weekly + days - 1) / days;
-            p.linkCount = p.weekly % days == 0 ? days : p.weekly % days;
+            setBlocks(p, p.weekly % days == 0 ? days : p.weekly % days);
         } else {
-            p.linkCount = 0;
+            setBlocks(p, 0);
             p.linkLength = 1;
         }
     }
@@ -401,14 +426,18 @@ private:
         const int base = current ? 5 : 4; // the older layout has no double-lesson type
         if (current) {
             const std::string type = f(5);
-            p.linkType = type == "连课分散" ? 1 : type == "分在上下午" ? 2 : 0;
+            p.linkType = type == "连课分散"     ? DoubleType::MaySplit
+                         : type == "分在上下午" ? DoubleType::MorningAndAfternoon
+                                                : DoubleType::Consecutive;
         }
-        p.linkCount = linkCountOf(f(base + 1));
+        const bool counted = readLinkCount(p, f(base + 1));
         p.linkLength = std::max(firstnumber(f(base + 2)), 1);
-        if (current && p.linkCount > 0) {
+        if (current && p.linkLimit == DoubleLimit::Blocks) {
             p.linkLength = std::max(p.linkLength, 2);
         }
-        deriveLinkCount(p);
+        if (!counted) {
+            deriveLinkCount(p);
+        }
         const std::string morning = f(base + 3);
         p.allMorning = morning == values::allInMorning;
         p.morningCount = p.allMorning ? p.weekly : firstnumber(morning);
@@ -665,9 +694,9 @@ private:
             } else {
                 load.morningDays = -1;
             }
-            if (teacher.unwantedQuota >= 0) {
+            if (teacher.unwantedRule == UnwantedRule::AtMost) {
                 load.unwantedQuota = teacher.unwantedQuota;
-            } else if (teacher.unwantedQuota == -1) {
+            } else if (teacher.unwantedRule == UnwantedRule::Evenly) {
                 const bool lastEarly =
                     !load.assignments.empty() &&
                     m_engine.coursetable[static_cast<std::size_t>(

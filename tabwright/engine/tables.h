@@ -4,6 +4,8 @@
 // keyed by position: class i of `classtable` is entry i of `classplantable` and of `timetable`;
 // teacher t of `teachertable` is entry t of `teacherloadtable`.
 
+#include "tabwright/document/sections/plan_record.h"
+#include "tabwright/document/sections/teacher_record.h"
 #include "tabwright/document/week.h"
 
 #include <optional>
@@ -15,6 +17,17 @@ namespace tabwright::engine {
 // The week of the document (days, periods of each part of the day, their arithmetic).
 using weekstructure = document::Week;
 using document::DayPart;
+
+// The teacher and plan settings keep the types of the document records they are read from.
+using SameDayRule = document::TeacherRecord::SameDayRule;
+using UnwantedRule = document::TeacherRecord::UnwantedRule;
+using NoonRule = document::TeacherRecord::NoonRule;
+using HalfDayRule = document::TeacherRecord::HalfDayRule;
+using DoublePlacement = document::TeacherRecord::DoublePlacement;
+using document::DoubleType;
+
+// How many double lessons a plan line asks for; the number of blocks is kept beside it.
+enum class DoubleLimit { None, Blocks, Unlimited };
 
 struct classinfm {
     std::string name;
@@ -45,15 +58,17 @@ struct teacherinfm {
     std::vector<std::string> exclusiveTeachers;
     std::string exclusivePeriods; // position texts "1.4,2.4,"
     std::vector<std::string> limits;
-    int crossGrade = -1;       // 1 rather not the same day, 2 never, -1 indifferent
-    int differentSubject = -1; // same coding
-    int unwantedQuota = -2;    // N, -1 share evenly, -2 indifferent
-    int noonAdjacency = 0;     // 0 never, 1 rather not, 2 indifferent
+    SameDayRule crossGrade = SameDayRule::Indifferent;
+    SameDayRule differentSubject = SameDayRule::Indifferent;
+    UnwantedRule unwantedRule = UnwantedRule::Indifferent;
+    // The most unwanted periods: the N of AtMost, worked out at initialisation for Evenly.
+    int unwantedQuota = 0;
+    NoonRule noonAdjacency = NoonRule::Never;
     bool locked = false;
-    int ampmSplit = 0; // 1 rather not both day parts, 2 never both, 0 indifferent
+    HalfDayRule ampmSplit = HalfDayRule::Indifferent;
     std::string afternoonDays;
     std::string eveningDays;
-    int linkType = 1; // 1 same day mornings .. 6 afternoons of different days
+    DoublePlacement linkType = DoublePlacement::SameDayMornings;
     std::string linkDays;
 };
 
@@ -81,8 +96,9 @@ struct classplaninfm {
     int partnerLine = -1;
     std::string venue;
     int venueIndex = -1;
-    int linkType = 0;   // 1 spread, 2 split between morning and afternoon, 0 together
-    int linkCount = 0;  // -2 no limit, 0 none, N blocks
+    DoubleType linkType = DoubleType::Consecutive;
+    DoubleLimit linkLimit = DoubleLimit::None;
+    int linkCount = 0;  // the blocks of DoubleLimit::Blocks, at least 1; 0 otherwise
     int linkLength = 1; // periods per block
     int morningCount = -1;
     // "全部在上午": every lesson in the morning, also for a line of only a half period, whose

@@ -131,7 +131,8 @@ bool ManualMoves::moveCheck(int c, int l, Position target, std::string& message)
             ? &m_engine.teachertable[static_cast<std::size_t>(line->teacherIndex)]
             : nullptr;
     text.clear();
-    if (teacher && teacher->ampmSplit != 0 && m_switches.isOn(Switch::WarnBothHalves) &&
+    if (teacher && teacher->ampmSplit != HalfDayRule::Indifferent &&
+        m_switches.isOn(Switch::WarnBothHalves) &&
         m_rules.morningAfternoonClash(c, l, target, text)) {
         addNotice(notices, "提示：" + text);
     }

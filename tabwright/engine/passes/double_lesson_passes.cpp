@@ -15,6 +15,16 @@ namespace {
 
 double roundEven(double value) { return std::nearbyint(value); }
 
+bool onDifferentDays(DoublePlacement placement) {
+    return placement == DoublePlacement::DifferentDayMornings ||
+           placement == DoublePlacement::DifferentDayAfternoons;
+}
+
+bool inAfternoons(DoublePlacement placement) {
+    return placement == DoublePlacement::SameDayAfternoons ||
+           placement == DoublePlacement::DifferentDayAfternoons;
+}
+
 bool dayNamed(const std::string& text, int day) {
     return day >= 1 && day <= 7 &&
            text.find(document::values::dayNames[static_cast<std::size_t>(day - 1)]) !=
@@ -69,7 +79,7 @@ void DoubleLessons::consecutivePass(int teacher) {
     int wanted = 0;
     for (const teacherrenke& a : assignments) {
         const classplaninfm* line = m_engine.planLineOf(a.classIndex, a.lineIndex);
-        wanted += line ? std::max(line->linkCount, 0) : 0;
+        wanted += line ? line->linkCount : 0;
     }
     int placed = 0;
     std::vector<int> used;
@@ -98,8 +108,11 @@ void DoubleLessons::consecutivePass(int teacher) {
     }
     const bool tight = (info.maxPerMorning != -1 && info.maxPerMorning <= 3) ||
                        (info.maxPerDay != -1 && info.maxPerDay <= 3);
-    if (tight) {
-        info.linkType = info.linkType == 1 ? 3 : info.linkType == 5 ? 6 : info.linkType;
+    // A teacher with few periods a day cannot take two blocks on one: they go to different days.
+    if (tight && info.linkType == DoublePlacement::SameDayMornings) {
+        info.linkType = DoublePlacement::DifferentDayMornings;
+    } else if (tight && info.linkType == DoublePlacement::SameDayAfternoons) {
+        info.linkType = DoublePlacement::DifferentDayAfternoons;
     }
     std::vector<int> days;
     auto add = [&days](int d) {
@@ -118,7 +131,7 @@ void DoubleLessons::consecutivePass(int teacher) {
             clear.push_back(d);
         }
     }
-    if (info.linkType != 3 && info.linkType != 6) {
+    if (!onDifferentDays(info.linkType)) {
         std::stable_partition(clear.begin(), clear.end(), [](int d) { return d % 2 == 0; });
     }
     for (int d : clear) {
@@ -132,12 +145,11 @@ void DoubleLessons::consecutivePass(int teacher) {
             break;
         }
         if (std::find(used.begin(), used.end(), day) != used.end() ||
-            (info.linkType == 1 && dayNamed(info.afternoonDays, day) &&
-             !dayNamed(info.linkDays, day))) {
+            (info.linkType == DoublePlacement::SameDayMornings &&
+             dayNamed(info.afternoonDays, day) && !dayNamed(info.linkDays, day))) {
             continue;
         }
-        const DayPart first =
-            info.linkType == 5 || info.linkType == 6 ? DayPart::Afternoon : DayPart::Morning;
+        const DayPart first = inAfternoons(info.linkType) ? DayPart::Afternoon : DayPart::Morning;
         const std::vector<classschedule> before = m_engine.timetable;
         BlockCandidates found = blockCandidates(teacher, first, day);
         const int got = tryCandidates(found.candidates);
@@ -149,11 +161,11 @@ void DoubleLessons::consecutivePass(int teacher) {
         if (!found.otherDayPart) {
             continue;
         }
-        if (info.linkType == 2 && got == 0) {
+        if (info.linkType == DoublePlacement::MorningAndAfternoon && got == 0) {
             continue;
         }
         const int more = tryCandidates(blockCandidates(teacher, other(first), day).candidates);
-        if (more == 0 && got > 0 && info.linkType == 2) {
+        if (more == 0 && got > 0 && info.linkType == DoublePlacement::MorningAndAfternoon) {
             // Morning and afternoon blocks go together or not at all.
             m_engine.timetable = before;
             continue;
@@ -173,7 +185,8 @@ void DoubleLessons::spreadPass(int teacher) {
     double weeklySum = 0;
     for (const teacherrenke& a : assignments) {
         const classplaninfm* line = m_engine.planLineOf(a.classIndex, a.lineIndex);
-        if (line && line->linkType != 0 && line->linkCount > 0) {
+        if (line && line->linkType != DoubleType::Consecutive &&
+            line->linkLimit == DoubleLimit::Blocks) {
             lines.push_back({a.classIndex, a.lineIndex});
             weeklySum += line->weekly;
         }
@@ -271,7 +284,8 @@ void DoubleLessons::run(int teacher) {
     if (!line) {
         return;
     }
-    if (m_engine.planLineOf(line->classIndex, line->lineIndex)->linkType == 0) {
+    if (m_engine.planLineOf(line->classIndex, line->lineIndex)->linkType ==
+        DoubleType::Consecutive) {
         consecutivePass(teacher);
     } else {
         spreadPass(teacher);

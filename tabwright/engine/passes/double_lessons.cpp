@@ -53,7 +53,7 @@ std::optional<CandidateLine> DoubleLessons::doubleLessonLine(int teacher) const 
         for (int d = 1; d <= m_engine.week.daycount; ++d) {
             quota = quota || quotaOf(*line, d) >= 2;
         }
-        if (quota || line->linkCount > 0) {
+        if (quota || line->linkLimit == DoubleLimit::Blocks) {
             return CandidateLine{a.classIndex, a.lineIndex};
         }
     }
@@ -103,13 +103,13 @@ std::vector<std::vector<int>> DoubleLessons::consecutivePeriods(const std::vecto
     if (c >= 0 && c < static_cast<int>(m_engine.classplantable.size())) {
         for (const classplaninfm& line :
              m_engine.classplantable[static_cast<std::size_t>(c)].lines) {
-            links += std::max(line.linkCount, 0);
+            links += line.linkCount;
         }
     }
-    const bool fixedPairs =
-        m_options.doublesInFixedPairs ||
-        (links >= 7 && teacher >= 0 &&
-         m_engine.teachertable[static_cast<std::size_t>(teacher)].linkType != 2);
+    const bool fixedPairs = m_options.doublesInFixedPairs ||
+                            (links >= 7 && teacher >= 0 &&
+                             m_engine.teachertable[static_cast<std::size_t>(teacher)].linkType !=
+                                 DoublePlacement::MorningAndAfternoon);
     // Pairs start at the first or third period of a day part: a start at the second is skipped.
     auto skipped = [&](int start) {
         if (!fixedPairs || length != 2) {
@@ -173,7 +173,7 @@ BlockCandidates DoubleLessons::blockCandidates(int teacher, DayPart part, int da
             items.push_back({entry, q, q, qPart});
         } else if (q == 1) {
             continue;
-        } else if (line.linkCount > 0 &&
+        } else if (line.linkLimit == DoubleLimit::Blocks &&
                    counters(entry.classIndex, entry.lineIndex).blocksDone < line.linkCount) {
             items.push_back({entry, std::max(line.linkLength, 2), q, qPart});
         }
@@ -237,8 +237,8 @@ BlockCandidates DoubleLessons::blockCandidates(int teacher, DayPart part, int da
 
     const teacherinfm& info = m_engine.teachertable[static_cast<std::size_t>(teacher)];
     switch (info.linkType) {
-    case 1:
-    case 5:
+    case DoublePlacement::SameDayMornings:
+    case DoublePlacement::SameDayAfternoons:
         if (items.size() > 1) {
             const int both = items[0].length + items[1].length;
             const int partSize = part == DayPart::Morning ? week.morningcount : week.afternooncount;
@@ -251,15 +251,15 @@ BlockCandidates DoubleLessons::blockCandidates(int teacher, DayPart part, int da
         }
         items.resize(std::min<std::size_t>(items.size(), 2));
         break;
-    case 2:
+    case DoublePlacement::MorningAndAfternoon:
         items.resize(1);
         result.otherDayPart = true;
         break;
-    case 3:
-    case 6:
+    case DoublePlacement::DifferentDayMornings:
+    case DoublePlacement::DifferentDayAfternoons:
         items.resize(1);
         break;
-    default:
+    case DoublePlacement::Anywhere:
         if (items.size() > 1 &&
             items[0].length + items[1].length > static_cast<int>(lines.periods.size())) {
             items.resize(1);
@@ -320,8 +320,9 @@ BlockCandidates DoubleLessons::blockCandidates(int teacher, DayPart part, int da
                     noon += m_engine.countLessons(a.classIndex, a.course, 1, week.daycount, p, p);
                 }
             }
-            const int setting = m_engine.teachertable[static_cast<std::size_t>(t1)].unwantedQuota;
-            allowed = setting == -2
+            const UnwantedRule rule =
+                m_engine.teachertable[static_cast<std::size_t>(t1)].unwantedRule;
+            allowed = rule == UnwantedRule::Indifferent
                           ? 0
                           : m_engine.teacherloadtable[static_cast<std::size_t>(t1)].unwantedQuota;
         }

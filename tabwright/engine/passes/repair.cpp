@@ -210,7 +210,8 @@ std::vector<ExchangeCandidate> Repair::exchangeCandidates(int x, int y, Position
                 continue;
             }
             const bool near = std::abs(position.period - *lessonAt) + 1 <= lineY->linkLength;
-            if ((lineY->linkType == 0 && near) || (lineY->linkType == 1 && !near)) {
+            if ((lineY->linkType == DoubleType::Consecutive && near) ||
+                (lineY->linkType == DoubleType::MaySplit && !near)) {
                 add(position);
             }
         }

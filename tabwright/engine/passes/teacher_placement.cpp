@@ -257,8 +257,10 @@ DayCandidates TeacherPlacement::candidateLines(int teacher, DayPart part, int da
                                   week.lastAfternoon()) > 0) {
             continue;
         }
-        const bool nearlyDaily =
-            line.weekly >= line.linkCount * line.linkLength + week.daycount - line.linkCount;
+        // A line whose blocks and one lesson on each other day fill the week needs this day. An
+        // unlimited line counts as -2 blocks here, as it always has: timetables stay as they were.
+        const int blocks = line.linkLimit == DoubleLimit::Unlimited ? -2 : line.linkCount;
+        const bool nearlyDaily = line.weekly >= blocks * line.linkLength + week.daycount - blocks;
         (nearlyDaily ? result.must : result.optional).push_back(entry);
     }
     return result;

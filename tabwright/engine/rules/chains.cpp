@@ -136,7 +136,8 @@ Verdict PlacementRules::groupPlacementCheck(int c, int l, Position p) {
     if (!morningOrAfternoonOnly(c, l, p, message)) {
         const bool splitDoubles =
             plan->teacherIndex >= 0 &&
-            m_engine.teachertable[static_cast<std::size_t>(plan->teacherIndex)].linkType == 2;
+            m_engine.teachertable[static_cast<std::size_t>(plan->teacherIndex)].linkType ==
+                DoublePlacement::MorningAndAfternoon;
         if (!splitDoubles) {
             plan->candidate = false;
             return {false, MorningOrAfternoonOnly, message};

@@ -562,10 +562,10 @@ bool PlacementRules::blockShape(int c, int l, Position p, std::string&) {
         return true;
     }
     const int span = std::abs(p.period - found) + 1;
-    if (plan->linkType == 0) {
+    if (plan->linkType == DoubleType::Consecutive) {
         return span <= plan->linkLength;
     }
-    if (plan->linkType == 1) {
+    if (plan->linkType == DoubleType::MaySplit) {
         return plan->linkLength < span;
     }
     return true;
@@ -613,7 +613,8 @@ bool PlacementRules::selfStudyQuota(int c, int l, Position p, std::string& messa
 bool PlacementRules::keepsBlock(int c, int l, Position p) const {
     const classplaninfm* plan = m_engine.planLineOf(c, l);
     const weekstructure& week = m_engine.week;
-    if (!plan || plan->linkCount <= 0 || plan->linkType != 0 || !week.isRegular(p.period)) {
+    if (!plan || plan->linkLimit != DoubleLimit::Blocks ||
+        plan->linkType != DoubleType::Consecutive || !week.isRegular(p.period)) {
         return true;
     }
     int first = p.period;

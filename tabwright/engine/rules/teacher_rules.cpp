@@ -97,7 +97,8 @@ bool PlacementRules::sameDayGradesAndSubjects(int c, int l, Position p, std::str
     }
     const teacherinfm& teacher =
         m_engine.teachertable[static_cast<std::size_t>(plan->teacherIndex)];
-    if (teacher.crossGrade <= 0 && teacher.differentSubject <= 0) {
+    if (teacher.crossGrade == SameDayRule::Indifferent &&
+        teacher.differentSubject == SameDayRule::Indifferent) {
         return true;
     }
     const weekstructure& week = m_engine.week;
@@ -120,9 +121,9 @@ bool PlacementRules::sameDayGradesAndSubjects(int c, int l, Position p, std::str
             // The teacher's own lesson: the first half, or the second half it matched.
             const std::string& theirCourse =
                 cell->course == a.course ? cell->course : cell->secondCourse;
-            if (teacher.crossGrade > 0 &&
+            if (teacher.crossGrade != SameDayRule::Indifferent &&
                 m_engine.classtable[static_cast<std::size_t>(a.classIndex)].grade != grade) {
-                if (teacher.crossGrade == 2) {
+                if (teacher.crossGrade == SameDayRule::Never) {
                     message = "‘" + other + "’ 该天第" + std::to_string(q) + "节课，安排了“" +
                               theirCourse + "”。现在若在该天" + className(c) + " 班安排“" +
                               plan->course + "”课程，则就违背了“跨年级课程不能排在同一天”的规则!" +
@@ -135,8 +136,8 @@ bool PlacementRules::sameDayGradesAndSubjects(int c, int l, Position p, std::str
             const bool otherSubject =
                 plan->hasHalf ? cell->course != plan->course && cell->secondCourse != plan->course
                               : cell->course != plan->course;
-            if (teacher.differentSubject > 0 && otherSubject) {
-                if (teacher.differentSubject == 2) {
+            if (teacher.differentSubject != SameDayRule::Indifferent && otherSubject) {
+                if (teacher.differentSubject == SameDayRule::Never) {
                     message = "‘" + other + "’该天第" + std::to_string(q) + "节课，安排了“" +
                               theirCourse + "”。现在若在该天" + className(c) + " 班安排“" +
                               plan->course +
@@ -163,7 +164,7 @@ bool PlacementRules::unwantedPeriods(int c, int l, Position p, std::string&) {
     const schedulersettings& s = m_engine.settings;
     const teacherinfm& teacher =
         m_engine.teachertable[static_cast<std::size_t>(plan->teacherIndex)];
-    if (teacher.unwantedQuota == -2) {
+    if (teacher.unwantedRule == UnwantedRule::Indifferent) {
         return true;
     }
     const bool morningSet = s.unwantedMorningFrom > 0 && s.unwantedMorningTo > 0 &&
@@ -210,7 +211,7 @@ bool PlacementRules::noonAdjacency(int c, int l, Position p, std::string& messag
     }
     const teacherinfm& teacher =
         m_engine.teachertable[static_cast<std::size_t>(plan->teacherIndex)];
-    if (teacher.noonAdjacency != 0 && teacher.noonAdjacency != 1) {
+    if (teacher.noonAdjacency == NoonRule::Indifferent) {
         return true;
     }
     const auto& assignments =
@@ -236,7 +237,7 @@ bool PlacementRules::noonAdjacency(int c, int l, Position p, std::string& messag
         if (where.empty()) {
             continue;
         }
-        if (teacher.noonAdjacency == 1) {
+        if (teacher.noonAdjacency == NoonRule::RatherNot) {
             plan->score -= 20;
             return true;
         }
@@ -291,7 +292,8 @@ bool PlacementRules::concentratedDays(int c, int l, Position p, std::string&) {
 bool PlacementRules::morningOrAfternoonOnly(int c, int l, Position p, std::string& message) {
     const classplaninfm* plan = line(c, l);
     if (!plan || plan->teacherIndex < 0 ||
-        m_engine.teachertable[static_cast<std::size_t>(plan->teacherIndex)].ampmSplit != 2) {
+        m_engine.teachertable[static_cast<std::size_t>(plan->teacherIndex)].ampmSplit !=
+            HalfDayRule::NeverBoth) {
         return true;
     }
     return !morningAfternoonClash(c, l, p, message);

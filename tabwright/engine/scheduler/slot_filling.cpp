@@ -159,7 +159,7 @@ void SlotFilling::score(int c, int l, Position p) {
         }
     }
     // 11. A teacher who would rather not teach both day parts.
-    if (teacher && teacher->ampmSplit == 1) {
+    if (teacher && teacher->ampmSplit == HalfDayRule::RatherNotBoth) {
         const int first = morning ? week.firstAfternoon() : week.firstMorning();
         const int last = morning ? week.lastAfternoon() : week.lastMorning();
         for (std::size_t k = 0; k < m_engine.timetable.size(); ++k) {
@@ -257,16 +257,16 @@ bool SlotFilling::doubleLessonStays(int c, int l, Position p, CellUndo& undo) {
         }
         return n;
     };
-    if (C == -2) {
+    if (line.linkLimit == DoubleLimit::Unlimited) {
         return true;
     }
-    if (C <= 0) {
+    if (line.linkLimit == DoubleLimit::None) {
         return othersOnDay(p.day, false) == 0;
     }
     const double h = regularLessons(c, line.course);
     std::string message;
     std::vector<std::string> records;
-    if (line.linkType == 0) {
+    if (line.linkType == DoubleType::Consecutive) {
         int f = 0;
         for (int d = 1; d <= week.daycount; ++d) {
             int run = 0;
@@ -340,7 +340,7 @@ bool SlotFilling::doubleLessonStays(int c, int l, Position p, CellUndo& undo) {
     const int partFirst = morning ? week.firstMorning() : week.firstAfternoon();
     const int partLast = morning ? week.lastMorning() : week.lastAfternoon();
     const int others = othersOnDay(p.day, false);
-    if (line.linkType == 1) {
+    if (line.linkType == DoubleType::MaySplit) {
         if ((p.period > partFirst && holds(p.day, p.period - 1)) ||
             (p.period < partLast && holds(p.day, p.period + 1))) {
             return false;
@@ -360,11 +360,11 @@ bool SlotFilling::doubleLessonStays(int c, int l, Position p, CellUndo& undo) {
     }
     // 1: a second lesson was placed; 0: none; -1: on the last day a free cell did not qualify.
     auto seekSecond = [&](bool excludeNeighbours) {
-        const int first = line.linkType == 2
-                              ? (morning ? week.firstAfternoon() : week.firstMorning())
-                              : week.firstMorning();
-        const int last = line.linkType == 2 ? (morning ? week.lastAfternoon() : week.lastMorning())
-                                            : week.lastAfternoon();
+        const bool otherPart = line.linkType == DoubleType::MorningAndAfternoon;
+        const int first = otherPart ? (morning ? week.firstAfternoon() : week.firstMorning())
+                                    : week.firstMorning();
+        const int last = otherPart ? (morning ? week.lastAfternoon() : week.lastMorning())
+                                   : week.lastAfternoon();
         for (int q = first; q <= last; ++q) {
             const Position target{p.day, q};
             const classsheetinfm* cell = m_engine.cell(c, target);
@@ -390,7 +390,7 @@ bool SlotFilling::doubleLessonStays(int c, int l, Position p, CellUndo& undo) {
         return 0;
     };
     if (others == 0 && e < C) {
-        const int found = seekSecond(line.linkType == 1);
+        const int found = seekSecond(line.linkType == DoubleType::MaySplit);
         if (found != 0) {
             return found > 0;
         }

@@ -1,6 +1,7 @@
 #include "tabwright/engine/initialisation.h"
 
 #include "common/testing/scripted_dialogs.h"
+#include "tabwright/engine/tests/school_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -143,32 +144,125 @@ TEST(Initialisation, ReadsCoursesTeachersAndClasses) {
     EXPECT_TRUE(li.priority);
     EXPECT_EQ(li.exclusiveTeachers, Lines{"张三"});
     EXPECT_EQ(li.exclusivePeriods, "1.4,2.4,");
-    EXPECT_EQ(li.crossGrade, 1);
-    EXPECT_EQ(li.differentSubject, 2);
-    EXPECT_EQ(li.noonAdjacency, 1);
-    EXPECT_EQ(li.ampmSplit, 2);
+    EXPECT_EQ(li.crossGrade, SameDayRule::RatherNot);
+    EXPECT_EQ(li.differentSubject, SameDayRule::Never);
+    EXPECT_EQ(li.unwantedRule, UnwantedRule::Evenly);
+    EXPECT_EQ(li.noonAdjacency, NoonRule::RatherNot);
+    EXPECT_EQ(li.ampmSplit, HalfDayRule::NeverBoth);
     EXPECT_EQ(li.afternoonDays, "星期一,星期三");
-    EXPECT_EQ(li.linkType, 6);
+    EXPECT_EQ(li.linkType, DoublePlacement::DifferentDayAfternoons);
     EXPECT_EQ(li.linkDays, "星期二");
     EXPECT_TRUE(li.locked);
     const teacherinfm& zhang = e.teachertable[0];
     EXPECT_EQ(zhang.concentrateDays, -1);
-    EXPECT_EQ(zhang.unwantedQuota, -2);
-    EXPECT_EQ(zhang.noonAdjacency, 2);
-    EXPECT_EQ(zhang.linkType, 1);
+    EXPECT_EQ(zhang.unwantedRule, UnwantedRule::Indifferent);
+    EXPECT_EQ(zhang.noonAdjacency, NoonRule::Indifferent);
+    EXPECT_EQ(zhang.linkType, DoublePlacement::SameDayMornings);
     // A short line: noon adjacency "不能连排", no split rule, first link type, not locked.
     const teacherinfm& wang = e.teachertable[2];
-    EXPECT_EQ(wang.noonAdjacency, 0);
-    EXPECT_EQ(wang.ampmSplit, 0);
-    EXPECT_EQ(wang.linkType, 1);
+    EXPECT_EQ(wang.noonAdjacency, NoonRule::Never);
+    EXPECT_EQ(wang.ampmSplit, HalfDayRule::Indifferent);
+    EXPECT_EQ(wang.linkType, DoublePlacement::SameDayMornings);
     EXPECT_FALSE(wang.locked);
-    EXPECT_EQ(wang.crossGrade, -1);
+    EXPECT_EQ(wang.crossGrade, SameDayRule::Indifferent);
+    EXPECT_EQ(wang.unwantedRule, UnwantedRule::Indifferent);
 
     EXPECT_EQ(e.classtable[1].grade, 7);
     EXPECT_TRUE(e.classtable[1].priority);
     EXPECT_EQ(e.timetable.size(), 2u);
     EXPECT_EQ(e.timetable[0].cells.size(), 6u);
     EXPECT_TRUE(e.initialised);
+}
+
+// Texts the teacher window never writes read as they always have: an unknown rule is
+// indifferent, an unwanted quota without a number is shared evenly and an unknown double-lesson
+// placement is the first one.
+TEST(Initialisation, TeacherRulesFromTheirTexts) {
+    namespace tf = school_fixture::tf;
+    School school;
+    // One teacher for each text, named in order; read back in the same order.
+    int added = 0;
+    auto add = [&](int field, const char* text) {
+        school.teachers.push_back(
+            school_fixture::teacherLine("师" + std::to_string(added++), {{field, text}}));
+    };
+    const std::pair<const char*, SameDayRule> sameDay[] = {{"尽量不同天", SameDayRule::RatherNot},
+                                                           {"不能同天", SameDayRule::Never},
+                                                           {"无所谓", SameDayRule::Indifferent},
+                                                           {"", SameDayRule::Indifferent}};
+    const std::pair<const char*, NoonRule> noon[] = {{"不能连排", NoonRule::Never},
+                                                     {"尽量不连", NoonRule::RatherNot},
+                                                     {"无所谓", NoonRule::Indifferent},
+                                                     {"", NoonRule::Indifferent}};
+    const std::pair<const char*, HalfDayRule> halves[] = {
+        {"尽量不同时出现", HalfDayRule::RatherNotBoth},
+        {"不能同时出现", HalfDayRule::NeverBoth},
+        {"无所谓", HalfDayRule::Indifferent},
+        {"?", HalfDayRule::Indifferent}};
+    const std::pair<const char*, DoublePlacement> placements[] = {
+        {"同天上午", DoublePlacement::SameDayMornings},
+        {"同天下午", DoublePlacement::SameDayAfternoons},
+        {"上、下午", DoublePlacement::MorningAndAfternoon},
+        {"不同天的上午", DoublePlacement::DifferentDayMornings},
+        {"不同天的下午", DoublePlacement::DifferentDayAfternoons},
+        {"无所谓", DoublePlacement::Anywhere},
+        {"隔天", DoublePlacement::SameDayMornings}};
+    struct Unwanted {
+        const char* text;
+        UnwantedRule rule;
+        int quota; // of AtMost
+    };
+    const Unwanted unwanted[] = {{"无所谓", UnwantedRule::Indifferent, 0},
+                                 {"0 节", UnwantedRule::AtMost, 0},
+                                 {"3 节", UnwantedRule::AtMost, 3},
+                                 {"平均分配", UnwantedRule::Evenly, 0},
+                                 {"自动", UnwantedRule::Evenly, 0}};
+    for (const auto& [text, rule] : sameDay) {
+        add(tf::crossGrade, text);
+        add(tf::differentSubject, text);
+    }
+    for (const auto& [text, rule] : noon) {
+        add(tf::noon, text);
+    }
+    for (const auto& [text, rule] : halves) {
+        add(tf::ampm, text);
+    }
+    for (const auto& [text, rule] : placements) {
+        add(tf::doubleKind, text);
+    }
+    for (const Unwanted& u : unwanted) {
+        add(tf::unwanted, u.text);
+    }
+    Engine e;
+    ScriptedDialogs dialogs;
+    ASSERT_TRUE(init(e, school, dialogs).ok);
+    int k = 0;
+    auto teacher = [&](int n) -> const teacherinfm& {
+        return e.teachertable[static_cast<std::size_t>(e.teacherIndex("师" + std::to_string(n)))];
+    };
+    for (const auto& [text, rule] : sameDay) {
+        EXPECT_EQ(teacher(k++).crossGrade, rule) << text;
+        EXPECT_EQ(teacher(k++).differentSubject, rule) << text;
+    }
+    for (const auto& [text, rule] : noon) {
+        EXPECT_EQ(teacher(k++).noonAdjacency, rule) << text;
+    }
+    for (const auto& [text, rule] : halves) {
+        EXPECT_EQ(teacher(k++).ampmSplit, rule) << text;
+    }
+    for (const auto& [text, placement] : placements) {
+        EXPECT_EQ(teacher(k++).linkType, placement) << text;
+    }
+    const int evenly = k + 3; // "平均分配"
+    for (const Unwanted& u : unwanted) {
+        const teacherinfm& t = teacher(k++);
+        EXPECT_EQ(t.unwantedRule, u.rule) << u.text;
+        // Both evenly shared quotas are worked out alike: none of these teachers has a lesson.
+        EXPECT_EQ(t.unwantedQuota,
+                  u.rule == UnwantedRule::Evenly ? teacher(evenly).unwantedQuota : u.quota)
+            << u.text;
+    }
+    EXPECT_GT(teacher(evenly).unwantedQuota, 0);
 }
 
 TEST(Initialisation, TeachingGroupLimitsFollowWholeMemberNames) {
@@ -195,13 +289,15 @@ TEST(Initialisation, ReadsPlanLinesOfBothLayouts) {
     const classplaninfm& chinese = lines[0];
     EXPECT_EQ(chinese.weekly, 6);
     // "自动" doubles in a 5-day week: 6 periods give one block of two.
+    EXPECT_EQ(chinese.linkLimit, DoubleLimit::Blocks);
     EXPECT_EQ(chinese.linkCount, 1);
     EXPECT_EQ(chinese.linkLength, 2);
     EXPECT_EQ(chinese.earlyWeekly, 2);
     EXPECT_EQ(chinese.eveningWeekly, 1);
     EXPECT_TRUE(chinese.mainSubject); // from the course
     const classplaninfm& math = lines[1];
-    EXPECT_EQ(math.linkType, 1);
+    EXPECT_EQ(math.linkType, DoubleType::MaySplit);
+    EXPECT_EQ(math.linkLimit, DoubleLimit::Blocks);
     EXPECT_EQ(math.linkCount, 2);
     EXPECT_EQ(math.linkLength, 3);
     EXPECT_EQ(math.morningCount, 7);
@@ -219,7 +315,7 @@ TEST(Initialisation, ReadsPlanLinesOfBothLayouts) {
 
     // The older layout of the second class: count, length, morning, merged, sync, early, evening.
     const classplaninfm& old = e.classplantable[1].lines[0];
-    EXPECT_EQ(old.linkType, 0);
+    EXPECT_EQ(old.linkType, DoubleType::Consecutive);
     EXPECT_EQ(old.morningCount, 2);
     EXPECT_EQ(old.linkCount, 5); // 10 periods in 5 days
     EXPECT_EQ(old.linkLength, 2);
@@ -238,7 +334,8 @@ TEST(Initialisation, ReadsTheOlderPlanLayout) {
     ScriptedDialogs dialogs;
     ASSERT_TRUE(init(e, school, dialogs).ok);
     const classplaninfm& old = e.classplantable[0].lines[0];
-    EXPECT_EQ(old.linkType, 0);
+    EXPECT_EQ(old.linkType, DoubleType::Consecutive);
+    EXPECT_EQ(old.linkLimit, DoubleLimit::Blocks);
     EXPECT_EQ(old.linkCount, 2);
     EXPECT_EQ(old.linkLength, 1); // no raise to two in the older layout
     EXPECT_EQ(old.morningCount, 4);
@@ -248,6 +345,7 @@ TEST(Initialisation, ReadsTheOlderPlanLayout) {
     EXPECT_EQ(old.eveningWeekly, 2);
     EXPECT_EQ(old.spacingDays, -1);
     EXPECT_TRUE(old.mainSubject); // from the course
+    EXPECT_EQ(e.classplantable[1].lines[0].linkLimit, DoubleLimit::None);
     EXPECT_EQ(e.classplantable[1].lines[0].linkCount, 0);
 }
 
@@ -288,8 +386,48 @@ TEST(Initialisation, DerivedDoubleLessons) {
         Engine e;
         ScriptedDialogs dialogs;
         ASSERT_TRUE(init(e, school, dialogs).ok);
-        EXPECT_EQ(e.classplantable[0].lines[0].linkCount, c.count) << c.weekly;
-        EXPECT_EQ(e.classplantable[0].lines[0].linkLength, c.length) << c.weekly;
+        const classplaninfm& line = e.classplantable[0].lines[0];
+        EXPECT_EQ(line.linkLimit, c.count > 0 ? DoubleLimit::Blocks : DoubleLimit::None)
+            << c.weekly;
+        EXPECT_EQ(line.linkCount, c.count) << c.weekly;
+        EXPECT_EQ(line.linkLength, c.length) << c.weekly;
+    }
+}
+
+TEST(Initialisation, PlanDoubleLessonTexts) {
+    struct Case {
+        const char* type;
+        const char* count;
+        const char* length;
+        DoubleType expectedType;
+        DoubleLimit limit;
+        int blocks;
+        int linkLength;
+    };
+    const Case cases[] = {
+        // A block of the current layout has at least two periods ...
+        {"连课连上", "2次连课", "", DoubleType::Consecutive, DoubleLimit::Blocks, 2, 2},
+        {"连课分散", "1次连课", "3节连上", DoubleType::MaySplit, DoubleLimit::Blocks, 1, 3},
+        // ... but a line without counted blocks keeps the length it gives.
+        {"分在上下午", "无限制", "", DoubleType::MorningAndAfternoon, DoubleLimit::Unlimited, 0, 1},
+        {"隔开", "不连课", "2节连上", DoubleType::Consecutive, DoubleLimit::None, 0, 2},
+        {"连课连上", "0次连课", "", DoubleType::Consecutive, DoubleLimit::None, 0, 1},
+        // No number: derived from the 7 weekly periods.
+        {"连课连上", "若干", "", DoubleType::Consecutive, DoubleLimit::Blocks, 2, 2},
+    };
+    for (const Case& c : cases) {
+        School school;
+        school.plans = {{"初一1班",
+                         {std::string("语文|张三|7节||") + c.type + "|" + c.count + "|" + c.length +
+                          "|自动|不是合班课|无同步课|0 节|0 节|无所谓|||||"}}};
+        Engine e;
+        ScriptedDialogs dialogs;
+        ASSERT_TRUE(init(e, school, dialogs).ok);
+        const classplaninfm& line = e.classplantable[0].lines[0];
+        EXPECT_EQ(line.linkType, c.expectedType) << c.type;
+        EXPECT_EQ(line.linkLimit, c.limit) << c.count;
+        EXPECT_EQ(line.linkCount, c.blocks) << c.count;
+        EXPECT_EQ(line.linkLength, c.linkLength) << c.count << " " << c.length;
     }
 }
 
@@ -379,6 +517,7 @@ TEST(Initialisation, TeacherLoadsAndDerivedValues) {
     // "平均分配": 5 days x 2 x 2 classes / 2 teachers = 10, + 0 (teaches a main subject), + 1 (the
     // last assignment's course is not "尽量早些").
     EXPECT_DOUBLE_EQ(li.unwantedQuota, 11);
+    EXPECT_EQ(e.teachertable[1].unwantedRule, UnwantedRule::Evenly);
     EXPECT_EQ(e.teachertable[1].unwantedQuota, 11);
     const teacherrenkeinfm& zhang = e.teacherloadtable[0];
     EXPECT_EQ(zhang.timing, 1);      // teaches 语文, a main subject "尽量早些"

@@ -1030,7 +1030,7 @@ protected:
             chinese.morningCount = -1;
             break;
         case Rule::SameDayGradesAndSubjects:
-            zhang.differentSubject = -1;
+            zhang.differentSubject = SameDayRule::Indifferent;
             break;
         case Rule::PositionLimits:
             engine.coursetable[static_cast<std::size_t>(chinese.courseIndex)].limits.clear();
@@ -1040,22 +1040,22 @@ protected:
             chinese.spacingDays = -1;
             break;
         case Rule::UnwantedPeriods:
-            zhang.unwantedQuota = -2;
+            zhang.unwantedRule = UnwantedRule::Indifferent;
             break;
         case Rule::NoonAdjacency:
-            zhang.noonAdjacency = 2;
+            zhang.noonAdjacency = NoonRule::Indifferent;
             break;
         case Rule::ConcentratedDays:
             zhang.concentrateDays = -1;
             break;
         case Rule::MorningOrAfternoonOnly:
-            zhang.ampmSplit = 0;
+            zhang.ampmSplit = HalfDayRule::Indifferent;
             break;
         case Rule::HourAllocation:
             chinese.dayQuota.clear();
             break;
         case Rule::BlockShape:
-            chinese.linkType = 2;
+            chinese.linkType = DoubleType::MorningAndAfternoon;
             break;
         case Rule::ClassBlocked:
             std::erase(school.extra, "不排:2.1|不排:2.5|");

@@ -142,7 +142,7 @@ void expectSound(const Engine& e, const ConditionDocument& school, const std::st
                 }
             }
             // Lessons of a block course on one day stand side by side.
-            if (line.linkCount > 0 && line.linkType == 0) {
+            if (line.linkLimit == DoubleLimit::Blocks && line.linkType == DoubleType::Consecutive) {
                 for (int d = 1; d <= w.daycount; ++d) {
                     std::vector<int> periods;
                     for (int p = w.firstMorning(); p <= w.lastAfternoon(); ++p) {
