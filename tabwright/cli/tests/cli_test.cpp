@@ -120,12 +120,54 @@ TEST_F(CliTest, InfoJsonDescribesTheSchool) {
     EXPECT_NE(m_out.str().find("课程 2，班级 2，教师 2"), std::string::npos) << m_out.str();
 }
 
-TEST_F(CliTest, InfoOnAFileWithoutWeekSaysSo) {
-    const fs::path path = write("empty.tz", "");
-    ASSERT_EQ(run({"info", path.string(), "--json"}), 0);
-    const nlohmann::json json = nlohmann::json::parse(m_out.str());
-    EXPECT_TRUE(json["week"].is_null());
-    EXPECT_EQ(json["messages"], (nlohmann::json{"没有输入周课时特征，不能完成排课!"}));
+TEST_F(CliTest, InfoOnAFileWithoutAUsableWeekSaysSo) {
+    // No week at all, and nine morning periods: more than a week may hold, so refused as the
+    // grid and the week window refuse it.
+    std::vector<std::string> nine = kSchool;
+    nine[2] = "5|0|9|0|0|";
+    const std::pair<std::string, std::string> cases[] = {
+        {"", "没有输入周课时特征，不能完成排课!"},
+        {file(nine), "周课时特征初始化错误！将不能正常排课！\r请重新输入排课条件！"},
+    };
+    for (const auto& [bytes, message] : cases) {
+        const fs::path path = write("school.tz", bytes);
+        ASSERT_EQ(run({"info", path.string(), "--json"}), 0);
+        const nlohmann::json json = nlohmann::json::parse(m_out.str());
+        EXPECT_TRUE(json["week"].is_null());
+        EXPECT_EQ(json["messages"], (nlohmann::json{message}));
+    }
+}
+
+TEST_F(CliTest, HelpAndVersionExitWithZero) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--help"}, {"-h"}, {"help"}}) {
+        ASSERT_EQ(run(args), 0) << args[0];
+        EXPECT_NE(m_out.str().find("tabwright-cli schedule FILE.tz"), std::string::npos);
+        EXPECT_TRUE(m_err.str().empty());
+    }
+    for (const char* flag : {"--version", "-V"}) {
+        ASSERT_EQ(run({flag}), 0);
+        EXPECT_EQ(m_out.str().rfind("tabwright-cli ", 0), 0u) << m_out.str();
+    }
+    // A command's own usage, even after other arguments.
+    ASSERT_EQ(run({"schedule", "a.tz", "--help"}), 0);
+    EXPECT_NE(m_out.str().find("--seed"), std::string::npos);
+    EXPECT_EQ(m_out.str().find("tabwright-cli info"), std::string::npos);
+}
+
+TEST_F(CliTest, ResaveKeepsATimetableBlockTheConditionsCannotLoad) {
+    // Without a week the timetable cannot be loaded; it is written back as it was read.
+    std::vector<std::string> lines = kSchool;
+    lines.erase(lines.begin() + 1, lines.begin() + 4);
+    const fs::path in = write("in.tz", file(lines));
+    const fs::path out = m_folder / "out.tz";
+    ASSERT_EQ(run({"resave", in.string(), out.string()}), 0) << m_err.str();
+    std::string error;
+    const auto written = common::readWholeFile(out, error);
+    ASSERT_TRUE(written) << error;
+    const std::string sheet = file({"sheetinformation_begin", "sheet@初一1班_begin",
+                                    "1.2|1|语文|张三||||||", "1.3|3|||", "sheet@初一1班_end"});
+    EXPECT_NE(written->find(sheet), std::string::npos) << *written;
 }
 
 TEST_F(CliTest, UnreadableFilesAndBadUsageExitWithTwo) {
@@ -342,4 +384,36 @@ TEST_F(CliTest, ScheduleWritesTheTimetableAndCheckReadsIt) {
                    "初一(1)班,初二(2)班"}),
               0)
         << m_err.str();
+}
+
+TEST_F(CliTest, ScheduleJsonListsTheMissingLessonsAsRecords) {
+    // One teacher for ten lessons in a week of five periods.
+    const std::string plan =
+        "|张三|5节||连课连上|自动||自动|不是合班课|无同步课|0 节|0 节|无所谓|||||";
+    const fs::path in =
+        write("tight.tz",
+              file({"condition_begin", "weekcount_begin",    "5|0|1|0|0|",
+                    "weekcount_end",   "course_begin",       "语文|自动|自动|是|不是|正常|无所谓||",
+                    "course_end",      "teacher_begin",      "张三|",
+                    "teacher_end",     "classname_begin",    "一班|",
+                    "二班|",           "classname_end",      "classplan@一班_begin",
+                    "语文" + plan,     "classplan@一班_end", "classplan@二班_begin",
+                    "语文" + plan,     "classplan@二班_end", "condition_end"}));
+    ASSERT_EQ(run({"schedule", in.string(), "-o", (m_folder / "out.tz").string(), "--seed", "3",
+                   "--json"}),
+              0)
+        << m_err.str();
+    const nlohmann::json json = nlohmann::json::parse(m_out.str());
+    EXPECT_EQ(json["lessons"]["regular"], (nlohmann::json{{"needed", 10}, {"placed", 5}}));
+    EXPECT_EQ(json["lessons"]["early"], (nlohmann::json{{"needed", 0}, {"placed", 0}}));
+    EXPECT_TRUE(json["changed"].get<bool>());
+    ASSERT_TRUE(json["unplaced"].is_array());
+    double missing = 0;
+    for (const nlohmann::json& record : json["unplaced"]) {
+        EXPECT_EQ(record["part"], "regular");
+        EXPECT_EQ(record["course"], "语文");
+        EXPECT_TRUE(record["class"] == "一班" || record["class"] == "二班") << record;
+        missing += record["count"].get<double>();
+    }
+    EXPECT_EQ(missing, 5);
 }

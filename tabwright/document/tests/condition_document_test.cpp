@@ -202,3 +202,40 @@ TEST(SectionIndex, AnswersAsTheDocumentDoes) {
         EXPECT_EQ(index.hasSection(marker), doc.hasSection(marker)) << marker.begin;
     }
 }
+
+TEST(ConditionDocument, EveryChangeMovesTheRevisionOn) {
+    using Change = void (*)(ConditionDocument&);
+    const std::vector<std::pair<const char*, Change>> changes = {
+        {"append", [](ConditionDocument& d) { d.appendLine("x"); }},
+        {"append lines",
+         [](ConditionDocument& d) {
+             d.appendLines({"x", "y"});
+         }},
+        {"replace", [](ConditionDocument& d) { d.replaceSection(kCourse, {"数学|"}); }},
+        {"remove", [](ConditionDocument& d) { d.removeSection(kCourse); }},
+        {"add to list", [](ConditionDocument& d) { d.addLineToListSection(kCourse, "英语|"); }},
+        {"delete range", [](ConditionDocument& d) { d.deleteRange(0, 0); }},
+        {"lines", [](ConditionDocument& d) { d.lines().push_back("x"); }},
+        {"clear", [](ConditionDocument& d) { d.clear(); }},
+    };
+    for (const auto& [name, change] : changes) {
+        ConditionDocument doc({"course_begin", "语文|", "course_end"});
+        const auto before = doc.revision();
+        change(doc);
+        EXPECT_GT(doc.revision(), before) << name;
+    }
+    // Reading changes nothing.
+    const ConditionDocument reader({"course_begin", "语文|", "course_end"});
+    std::ignore = reader.lines();
+    std::ignore = reader.sectionLines(kCourse);
+    EXPECT_EQ(reader.revision(), 0u);
+    // A document put in place of another, even an older copy of it, has a revision new to both.
+    ConditionDocument current({"course_begin", "course_end"});
+    const ConditionDocument old = current;
+    current.appendLine("x");
+    const auto built = current.revision();
+    current = old;
+    EXPECT_GT(current.revision(), built);
+    current = ConditionDocument();
+    EXPECT_GT(current.revision(), built + 1);
+}

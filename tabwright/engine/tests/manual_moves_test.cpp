@@ -353,3 +353,80 @@ TEST_F(ManualMovesTest, SwitchesComeFromTheDocumentOrTheirDefaults) {
 }
 
 } // namespace
+
+TEST_F(ManualMovesTest, ASwapChecksBothLessonsAndChangesNothingWhenRefused) {
+    begin();
+    put("初一1班", "语文", {1, 3});
+    put("初一1班", "英语", {2, 5});
+    put("初一2班", "音乐", {1, 3}); // 机房 taken at 1.3
+    put("初一2班", "语文", {3, 4}); // 张三 busy at 3.4
+    const auto before = engine.timetable;
+    const int c = cls("初一1班");
+    struct Case {
+        Position from;
+        Position to;
+        std::string refusal;
+    };
+    const Case cases[] = {
+        {{1, 3}, {1, 1}, "上、下午课程不能与非上下午课程交换课程互换！"},
+        {{1, 3}, {3, 4}, "“张三”教师已在星期三第4节初一2班班任教“语文”课程!"},
+        // 语文 may go to 2.5, but 英语 cannot come back to 1.3.
+        {{1, 3}, {2, 5}, "“机房”在星期一第3节课已有1个班安排了课程！"},
+        {{1, 3}, {6, 3}, ""}, // outside the week
+        {{1, 3}, {1, 3}, ""}, // the same lesson
+    };
+    for (const Case& k : cases) {
+        const SwapResult result = moves->swap(c, k.from, k.to);
+        EXPECT_FALSE(result.swapped) << common::positionText(k.to);
+        EXPECT_EQ(result.refusal, k.refusal) << common::positionText(k.to);
+        EXPECT_TRUE(result.records.empty());
+        EXPECT_EQ(engine.timetable, before) << common::positionText(k.to);
+    }
+    // Allowed: both cells change, and the notices of both checks are joined.
+    const SwapResult moved = moves->swap(c, {2, 5}, {4, 3});
+    EXPECT_TRUE(moved.swapped);
+    EXPECT_TRUE(moved.refusal.empty());
+    EXPECT_EQ(at("初一1班", {4, 3}).course, "英语");
+    EXPECT_FALSE(at("初一1班", {2, 5}).occupied());
+}
+
+TEST_F(ManualMovesTest, ASwapTakesMergedClassesAlongOrWarns) {
+    const Position from{1, 4};
+    const Position to{4, 2};
+    for (const bool partnerBusy : {false, true}) {
+        School plain = school;
+        begin();
+        for (const char* name : {"初一1班", "初一2班", "初一3班"}) {
+            put(name, "数学", from);
+        }
+        if (partnerBusy) {
+            put("初一3班", "语文", to);
+        }
+        const SwapResult result = moves->swap(cls("初一1班"), from, to);
+        EXPECT_TRUE(result.swapped);
+        EXPECT_EQ(at("初一1班", to).course, "数学");
+        if (partnerBusy) {
+            // Nothing of the merged move stays; the warning says why (on by default).
+            EXPECT_TRUE(result.records.empty());
+            EXPECT_EQ(result.warning, "‘初一3班:数学’是合班课，调整后该课程不再合班同时上！");
+            EXPECT_FALSE(at("初一2班", to).occupied());
+        } else {
+            Lines expected; // in the line's order of merged classes
+            for (const std::string& partner :
+                 engine.planLineOf(cls("初一1班"), line("初一1班", "数学"))->mergedClasses) {
+                expected.push_back(partner + "|4.2|");
+            }
+            EXPECT_EQ(result.records, expected);
+            EXPECT_TRUE(result.warning.empty());
+            EXPECT_EQ(at("初一3班", to).course, "数学");
+        }
+        school = plain;
+    }
+    // With the warning switched off the swap says nothing.
+    begin("0|0|0|1|1|0|0|1|");
+    put("初一1班", "数学", from);
+    put("初一3班", "语文", to);
+    const SwapResult quiet = moves->swap(cls("初一1班"), from, to);
+    EXPECT_TRUE(quiet.swapped);
+    EXPECT_TRUE(quiet.warning.empty());
+}

@@ -515,3 +515,47 @@ TEST(Scheduler, ClearingATeachersLessonsLeavesTheOtherHalf) {
     EXPECT_EQ(after.teacher, "蒋艺");
     EXPECT_TRUE(after.secondCourse.empty());
 }
+
+TEST(Scheduler, TheRunSummaryCountsEachDayPartAndListsTheMissingLessons) {
+    // One teacher for ten regular lessons in a week of five periods, and one evening lesson.
+    const std::string plan = "|张三|5节||连课连上|自动||自动|不是合班课|无同步课|0 节|";
+    const ConditionDocument school(
+        {"weekcount_begin", "5|0|1|0|1|", "weekcount_end", "course_begin",
+         "语文|自动|自动|是|不是|正常|无所谓||", "course_end", "teacher_begin", "张三|",
+         "teacher_end", "classname_begin", "一班|", "二班|", "classname_end",
+         "classplan@一班_begin", "语文" + plan + "1 节|无所谓|||||", "classplan@一班_end",
+         "classplan@二班_begin", "语文" + plan + "0 节|无所谓|||||", "classplan@二班_end"});
+    Engine engine;
+    common::NonInteractiveDialogs dialogs;
+    common::testing::RecordingProgress progress;
+    common::RandomSource random(7);
+    SchedulingCommands commands(engine, school, dialogs, progress, random, {});
+    const RunSummary summary = commands.N22Click();
+
+    EXPECT_TRUE(summary.changed);
+    EXPECT_EQ(summary.seed, 7u);
+    EXPECT_EQ(summary.lessons.regular, (PartLessons{10, 5}));
+    EXPECT_EQ(summary.lessons.evening, (PartLessons{1, 1}));
+    EXPECT_EQ(summary.lessons.early, (PartLessons{0, 0}));
+    EXPECT_EQ(summary.placedText(), "已排 6/11 节，未排 5 节");
+    double missing = 0;
+    for (const MissingLesson& m : summary.missing) {
+        EXPECT_EQ(m.part, DayPart::Regular);
+        EXPECT_EQ(m.course, "语文");
+        missing += m.count;
+    }
+    EXPECT_EQ(missing, 5);
+    EXPECT_EQ(summary.missing, missingLessonRecords(engine));
+    // The check report is written from the same records.
+    ReportResult report;
+    classUnplacedReport(engine, report);
+    ASSERT_FALSE(report.names.empty());
+    std::vector<MissingLesson> first;
+    for (const MissingLesson& m : summary.missing) {
+        if (m.className == report.names.front()) {
+            first.push_back(m);
+        }
+    }
+    EXPECT_NE(std::find(report.details.begin(), report.details.end(), classMissingText(first)),
+              report.details.end());
+}

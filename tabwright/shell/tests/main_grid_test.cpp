@@ -121,11 +121,31 @@ TEST(MainGrid, ShapeTextsAndHeaderMarks) {
     ASSERT_EQ(pairs.size(), 6u);
     EXPECT_EQ(pairs[0], (DayHeader{1, 2, 1, "星期一"}));
     EXPECT_EQ(pairs[5], (DayHeader{11, 2, 11, "星期六"}));
-    // Without a week: 5 x 5 and empty.
-    Fixture none({"course_begin", "course_end"});
-    EXPECT_EQ(none.grid.rows(), 5);
-    EXPECT_EQ(none.grid.columns(), 5);
-    EXPECT_TRUE(none.grid.dayHeaders().empty());
+    // Without a week, or with one outside the limits (nine morning periods): 5 x 5 and empty.
+    for (const Lines& lines : {Lines{"course_begin", "course_end"}, school("5|0|9|0|0|")}) {
+        Fixture none(lines);
+        EXPECT_EQ(none.grid.rows(), 5);
+        EXPECT_EQ(none.grid.columns(), 5);
+        EXPECT_TRUE(none.grid.dayHeaders().empty());
+    }
+}
+
+TEST(MainGrid, RefreshRightClickAndSwapDoNotInitialiseAgain) {
+    Fixture f;
+    const auto before = f.session.engine().initialisations;
+    f.grid.refresh();
+    EXPECT_TRUE(f.grid.viewCaptions(2, 1));
+    f.grid.click(2, 1);
+    f.grid.click(2, 3); // a swap
+    EXPECT_EQ(f.grid.text(2, 3), "语文");
+    f.grid.refresh();
+    EXPECT_EQ(f.session.engine().initialisations, before);
+    // A changed document is read again, once.
+    f.session.document().replaceSection(tabwright::document::singletonSection("teacher"),
+                                        {"张三|", "李四|", "王五|", "赵六|"});
+    f.grid.refresh();
+    f.grid.refresh();
+    EXPECT_EQ(f.session.engine().initialisations, before + 1);
 }
 
 TEST(MainGrid, TwoClicksSwapAndRefusalsKeepTheSelection) {

@@ -95,8 +95,14 @@ TEST(MainWindow, OpensTheDemoSchedulesItAndSwapsTwoLessons) {
     ASSERT_NE(run, nullptr);
     bool disabledDuringRun = false;
     QTimer::singleShot(0, [&] { disabledDuringRun = !run->isEnabled(); });
+    EXPECT_FALSE(window.session().modified());
     ASSERT_TRUE(window.runCommand(&tabwright::engine::SchedulingCommands::N22Click));
     EXPECT_TRUE(disabledDuringRun);
+    // The status bar counts the lessons; a run that changed the timetable marks the document.
+    EXPECT_TRUE(window.statusText().trimmed().startsWith(QStringLiteral("已排 ")));
+    EXPECT_TRUE(window.statusText().endsWith(QStringLiteral("，未排 0 节")))
+        << window.statusText().toStdString();
+    EXPECT_TRUE(window.session().modified());
     EXPECT_TRUE(run->isEnabled());
     EXPECT_GT(window.progress().keepAlives(), 100);
     int filled = 0;
