@@ -389,58 +389,29 @@ SchedulingCommands::CommandResult SchedulingCommands::clearClasses(const std::ve
     return {!classes.empty(), false};
 }
 
-RunSummary SchedulingCommands::N62Click() {
-    return summarised([this] {
-        return initialiseOrTell(false) ? clearClasses(allClasses(), DayPart::All) : CommandResult{};
+RunSummary SchedulingCommands::clearCommand(DayPart part, const char* chooserPrompt) {
+    return summarised([this, part, chooserPrompt] {
+        if (!initialiseOrTell(false)) {
+            return CommandResult{};
+        }
+        return clearClasses(chooserPrompt ? chooseClasses(chooserPrompt) : allClasses(), part);
     });
 }
+RunSummary SchedulingCommands::N62Click() { return clearCommand(DayPart::All, nullptr); }
 RunSummary SchedulingCommands::N63Click() {
-    return summarised([this] {
-        return initialiseOrTell(false)
-                   ? clearClasses(chooseClasses("请选择要清除所有课程的班级名称"), DayPart::All)
-                   : CommandResult{};
-    });
+    return clearCommand(DayPart::All, "请选择要清除所有课程的班级名称");
 }
-RunSummary SchedulingCommands::N71Click() {
-    return summarised([this] {
-        return initialiseOrTell(false) ? clearClasses(allClasses(), DayPart::Regular)
-                                       : CommandResult{};
-    });
-}
+RunSummary SchedulingCommands::N71Click() { return clearCommand(DayPart::Regular, nullptr); }
 RunSummary SchedulingCommands::N72Click() {
-    return summarised([this] {
-        return initialiseOrTell(false)
-                   ? clearClasses(chooseClasses("请选择要清除上下午课程的班级名称"),
-                                  DayPart::Regular)
-                   : CommandResult{};
-    });
+    return clearCommand(DayPart::Regular, "请选择要清除上下午课程的班级名称");
 }
-RunSummary SchedulingCommands::N65Click() {
-    return summarised([this] {
-        return initialiseOrTell(false) ? clearClasses(allClasses(), DayPart::Early)
-                                       : CommandResult{};
-    });
-}
+RunSummary SchedulingCommands::N65Click() { return clearCommand(DayPart::Early, nullptr); }
 RunSummary SchedulingCommands::N66Click() {
-    return summarised([this] {
-        return initialiseOrTell(false)
-                   ? clearClasses(chooseClasses("请选择要清除早自习课程的班级名称"), DayPart::Early)
-                   : CommandResult{};
-    });
+    return clearCommand(DayPart::Early, "请选择要清除早自习课程的班级名称");
 }
-RunSummary SchedulingCommands::N68Click() {
-    return summarised([this] {
-        return initialiseOrTell(false) ? clearClasses(allClasses(), DayPart::Evening)
-                                       : CommandResult{};
-    });
-}
+RunSummary SchedulingCommands::N68Click() { return clearCommand(DayPart::Evening, nullptr); }
 RunSummary SchedulingCommands::N69Click() {
-    return summarised([this] {
-        return initialiseOrTell(false)
-                   ? clearClasses(chooseClasses("请选择要清除所有晚自习课程的班级名称"),
-                                  DayPart::Evening)
-                   : CommandResult{};
-    });
+    return clearCommand(DayPart::Evening, "请选择要清除所有晚自习课程的班级名称");
 }
 
 } // namespace tabwright::engine

@@ -97,6 +97,8 @@ private:
     CommandResult classPartRun(const std::vector<int>& classes, DayPart part);
     // Empties the day part (All, Regular, Early or Evening) of the classes.
     CommandResult clearClasses(const std::vector<int>& classes, DayPart part);
+    // A clearing command: all classes, or the chosen ones when there is a chooser prompt.
+    RunSummary clearCommand(DayPart part, const char* chooserPrompt);
     // Asks for the classes and re-runs the part for them; nothing chosen runs nothing.
     CommandResult chosenClassesRun(const std::string& title, DayPart part);
     void clearTeacher(int teacher);
