@@ -342,36 +342,36 @@ void Repair::reschedule(int c) {
     }
 }
 
-int Repair::dayPlan(int c, int l, int day) const {
+Repair::DayPlan Repair::dayPlan(int c, int l, int day) const {
     const classplaninfm* line = m_engine.planLineOf(c, l);
     const weekstructure& week = m_engine.week;
     if (!line) {
-        return 0;
+        return DayPlan::Closed;
     }
     if (m_engine.countLessons(c, line->course, day, day, week.firstMorning(),
                               week.lastAfternoon()) > 0) {
-        return 0;
+        return DayPlan::Closed;
     }
     if (line->teacherIndex < 0) {
-        return -1;
+        return DayPlan::Either;
     }
     const auto [morning, afternoon] = m_rules.teacherDayLessons(line->teacherIndex, day);
     // A day part the week does not have cannot be full.
     if ((week.morningcount > 0 && morning >= week.morningcount) ||
         (week.afternooncount > 0 && afternoon >= week.afternooncount)) {
-        return 0;
+        return DayPlan::Closed;
     }
     if (!line->mainSubject) {
-        return -1;
+        return DayPlan::Either;
     }
     if (morning > 0 && afternoon == 0) {
-        return 1;
+        return DayPlan::MorningOnly;
     }
     if (afternoon > 0 && morning == 0) {
-        return 2;
+        return DayPlan::AfternoonOnly;
     }
     if (morning > 0 && afternoon > 0) {
-        return -1;
+        return DayPlan::Either;
     }
     int afternoonDays = 0;
     for (int d = 1; d <= week.daycount; ++d) {
@@ -379,7 +379,8 @@ int Repair::dayPlan(int c, int l, int day) const {
     }
     const int feature =
         m_engine.teachertable[static_cast<std::size_t>(line->teacherIndex)].morningDays;
-    return feature != -1 && afternoonDays >= week.daycount - feature ? 1 : -1;
+    return feature != -1 && afternoonDays >= week.daycount - feature ? DayPlan::MorningOnly
+                                                                     : DayPlan::Either;
 }
 
 void Repair::completeLines(int c, const std::vector<int>& order) {
@@ -394,8 +395,17 @@ void Repair::completeLines(int c, const std::vector<int>& order) {
             m_rules.classForbidden(className, p)) {
             return false;
         }
-        const int plan = dayPlan(c, l, p.day);
-        return plan == -1 || (plan != 0 && (plan == 1) == week.isMorning(p.period));
+        switch (dayPlan(c, l, p.day)) {
+        case DayPlan::Closed:
+            return false;
+        case DayPlan::Either:
+            return true;
+        case DayPlan::MorningOnly:
+            return week.isMorning(p.period);
+        case DayPlan::AfternoonOnly:
+            return !week.isMorning(p.period);
+        }
+        return false;
     };
     auto freeCells = [&](int l) {
         std::vector<Position> cells;

@@ -48,8 +48,9 @@ public:
     // slot-filling chain, then through the displacement chain.
     void finalCompletion(int c);
 
-    // Day plan of a line: 0 closed, 1 morning only, 2 afternoon only, -1 either.
-    int dayPlan(int c, int l, int day) const;
+    // Where a line may still get a lesson on a day.
+    enum class DayPlan { Closed, Either, MorningOnly, AfternoonOnly };
+    DayPlan dayPlan(int c, int l, int day) const;
 
 private:
     bool chain(int c, int l, common::Position p, ChainFlags flags, cellstatus status,

@@ -484,64 +484,64 @@ TEST_F(RepairTest, DayPlanOfALine) {
         const char* morningDays; // 张三's feature
         std::function<void()> setUp;
         const char* course; // of 初一1班
-        int expected;
+        Repair::DayPlan expected;
     };
     const Case cases[] = {
         {"the course has a lesson that day", "自动",
          [&] {
              put("初一1班", "语文", {1, 6});
          },
-         "语文", 0},
+         "语文", Repair::DayPlan::Closed},
         {"a full morning for the teacher", "自动",
          [&] {
              for (int p = 1; p <= 4; ++p) {
                  put("初一2班", p % 2 ? "语文" : "数学", {1, p});
              }
          },
-         "语文", 0},
+         "语文", Repair::DayPlan::Closed},
         {"the teacher's morning only", "自动",
          [&] {
              put("初一2班", "语文", {1, 2});
          },
-         "语文", 1},
+         "语文", Repair::DayPlan::MorningOnly},
         {"the teacher's afternoon only", "自动",
          [&] {
              put("初一2班", "语文", {1, 5});
          },
-         "语文", 2},
+         "语文", Repair::DayPlan::AfternoonOnly},
         {"both day parts", "自动",
          [&] {
              put("初一2班", "语文", {1, 2});
              put("初一2班", "数学", {1, 5});
          },
-         "语文", -1},
+         "语文", Repair::DayPlan::Either},
         {"a free day, mornings automatic", "自动",
          [&] {
              put("初一2班", "语文", {2, 5});
          },
-         "语文", -1},
+         "语文", Repair::DayPlan::Either},
         // Afternoons on 2 days already = 5 days less 3 morning days: mornings only now.
         {"a free day, afternoons used up", "3 天",
          [&] {
              put("初一2班", "语文", {2, 5});
              put("初一2班", "数学", {3, 6});
          },
-         "语文", 1},
+         "语文", Repair::DayPlan::MorningOnly},
         {"a free day, afternoons left", "3 天",
          [&] {
              put("初一2班", "语文", {2, 5});
          },
-         "语文", -1},
+         "语文", Repair::DayPlan::Either},
         {"not a main subject", "自动",
          [&] {
              put("初一2班", "音乐", {1, 2});
          },
-         "音乐", -1},
+         "音乐", Repair::DayPlan::Either},
         {"no teacher", "自动",
          [&] {
              put("初一2班", "语文", {1, 2});
          },
-         "体育", -1},
+         "体育", Repair::DayPlan::Either},
     };
     for (const Case& c : cases) {
         school.teacher("张三", {{tf::morningDays, c.morningDays}});
