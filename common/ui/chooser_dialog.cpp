@@ -1,5 +1,7 @@
 #include "common/ui/chooser_dialog.h"
 
+#include "common/ui/qt_text.h"
+
 #include <QApplication>
 #include <QBoxLayout>
 #include <QGroupBox>
@@ -17,7 +19,7 @@ namespace common::ui {
 ChooserDialog::ChooserDialog(ChooserModel& model, const ChoiceRequest& request, QWidget* parent)
     : QDialog(parent), m_model(model), m_list(new QListWidget(this)), m_search(new QLineEdit(this)),
       m_groupOrder(new QRadioButton(QStringLiteral("教研组顺序"), this)) {
-    setWindowTitle(QString::fromStdString(request.title));
+    setWindowTitle(qt(request.title));
     m_model.show(request);
     m_list->setSelectionMode(request.multiple ? QAbstractItemView::ExtendedSelection
                                               : QAbstractItemView::SingleSelection);
@@ -36,7 +38,7 @@ ChooserDialog::ChooserDialog(ChooserModel& model, const ChoiceRequest& request, 
                                                             {"拼音顺序", ChooserOrder::Pinyin},
                                                             {"关键字顺序", ChooserOrder::Keyword}};
     for (const auto& [caption, order] : options) {
-        auto* button = new QRadioButton(QString::fromUtf8(caption), orders);
+        auto* button = new QRadioButton(qt(caption), orders);
         button->setChecked(m_model.order() == order);
         connect(button, &QRadioButton::clicked, this, [this, value = order] { setOrder(value); });
         orderLayout->addWidget(button);
@@ -106,19 +108,18 @@ void ChooserDialog::fillList() {
     m_list->clear();
     const auto& marks = m_model.marks();
     for (std::size_t i = 0; i < m_model.list().size(); ++i) {
-        auto* item = new QListWidgetItem(QString::fromStdString(m_model.list()[i]), m_list);
+        auto* item = new QListWidgetItem(qt(m_model.list()[i]), m_list);
         if (i < marks.size() && marks[i]) {
             item->setForeground(Qt::red);
         }
         item->setSelected(selected.contains(item->text()));
     }
-    m_search->setText(QString::fromStdString(m_model.searchText()));
+    m_search->setText(qt(m_model.searchText()));
 }
 
 void ChooserDialog::setOrder(ChooserOrder order) {
     if (const auto message = m_model.setOrder(order)) {
-        QMessageBox::information(this, windowTitle(),
-                                 QString::fromStdString(*message).replace('\r', '\n'));
+        QMessageBox::information(this, windowTitle(), messageText(*message));
     }
     fillList();
 }

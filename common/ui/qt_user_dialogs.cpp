@@ -1,6 +1,7 @@
 #include "common/ui/qt_user_dialogs.h"
 
 #include "common/ui/chooser_dialog.h"
+#include "common/ui/qt_text.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -12,31 +13,22 @@
 
 namespace common::ui {
 
-namespace {
-
-QString q(const std::string& text) {
-    // Message texts break lines with "\r".
-    return QString::fromStdString(text).replace('\r', '\n');
-}
-
-} // namespace
-
 QString dialogFilter(const std::string& filter) {
     const std::size_t bar = filter.find('|');
-    return QString::fromStdString(bar == std::string::npos ? filter : filter.substr(0, bar));
+    return qt(bar == std::string::npos ? filter : filter.substr(0, bar));
 }
 
 void QtUserDialogs::message(MessageKind kind, const std::string& text) {
     const QString title = QApplication::applicationDisplayName();
     switch (kind) {
     case MessageKind::Error:
-        QMessageBox::critical(m_parent, title, q(text));
+        QMessageBox::critical(m_parent, title, messageText(text));
         break;
     case MessageKind::Warning:
-        QMessageBox::warning(m_parent, title, q(text));
+        QMessageBox::warning(m_parent, title, messageText(text));
         break;
     default:
-        QMessageBox::information(m_parent, title, q(text));
+        QMessageBox::information(m_parent, title, messageText(text));
         break;
     }
 }
@@ -46,7 +38,7 @@ Answer QtUserDialogs::ask(const std::string& text, Buttons buttons, MessageKind 
         buttons == Buttons::YesNo ? QMessageBox::Yes | QMessageBox::No
                                   : QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
     QMessageBox box(kind == MessageKind::Warning ? QMessageBox::Warning : QMessageBox::Question,
-                    QApplication::applicationDisplayName(), q(text), choices, m_parent);
+                    QApplication::applicationDisplayName(), messageText(text), choices, m_parent);
     switch (box.exec()) {
     case QMessageBox::Yes:
         return Answer::Yes;
@@ -65,9 +57,9 @@ std::vector<std::string> QtUserDialogs::choose(const ChoiceRequest& request) {
 
 std::optional<std::string> QtUserDialogs::inputText(const TextRequest& request) {
     QInputDialog dialog(m_parent);
-    dialog.setWindowTitle(QString::fromStdString(request.title));
-    dialog.setLabelText(QString::fromStdString(request.prompt));
-    dialog.setTextValue(QString::fromStdString(request.initial));
+    dialog.setWindowTitle(qt(request.title));
+    dialog.setLabelText(qt(request.prompt));
+    dialog.setTextValue(qt(request.initial));
     dialog.setTextEchoMode(request.masked ? QLineEdit::Password : QLineEdit::Normal);
     if (request.maxLength > 0) {
         if (auto* edit = dialog.findChild<QLineEdit*>()) {
@@ -77,13 +69,13 @@ std::optional<std::string> QtUserDialogs::inputText(const TextRequest& request) 
     if (dialog.exec() != QDialog::Accepted) {
         return std::nullopt;
     }
-    return dialog.textValue().toStdString();
+    return utf8(dialog.textValue());
 }
 
 std::optional<std::string> QtUserDialogs::chooseFile(const FileRequest& request) {
-    QFileDialog dialog(m_parent, QString::fromStdString(request.title),
-                       QString::fromStdString(request.folder), dialogFilter(request.filter));
-    dialog.setDefaultSuffix(QString::fromStdString(request.defaultExtension));
+    QFileDialog dialog(m_parent, qt(request.title), qt(request.folder),
+                       dialogFilter(request.filter));
+    dialog.setDefaultSuffix(qt(request.defaultExtension));
     if (request.mode == FileMode::Save) {
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
@@ -93,7 +85,7 @@ std::optional<std::string> QtUserDialogs::chooseFile(const FileRequest& request)
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return std::nullopt;
     }
-    return dialog.selectedFiles().front().toStdString();
+    return utf8(dialog.selectedFiles().front());
 }
 
 namespace {
@@ -124,7 +116,7 @@ QtProgress::~QtProgress() { close(); }
 void QtProgress::open(const std::string& caption) {
     close();
     m_dialog = new QProgressDialog(m_parent);
-    m_dialog->setWindowTitle(QString::fromStdString(caption));
+    m_dialog->setWindowTitle(qt(caption));
     m_dialog->setCancelButton(nullptr);
     m_dialog->setRange(0, 100);
     m_dialog->setMinimumDuration(0);
@@ -140,7 +132,7 @@ void QtProgress::setValue(int percent, const std::string& label) {
         return;
     }
     if (!label.empty()) {
-        m_dialog->setLabelText(QString::fromStdString(label));
+        m_dialog->setLabelText(qt(label));
     }
     m_dialog->setValue(percent);
 }

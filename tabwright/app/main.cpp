@@ -1,4 +1,5 @@
 // tabwright: the desktop timetabling program. Assembles the splash and the main window.
+#include "common/ui/qt_text.h"
 #include "tabwright/shell/session.h"
 #include "tabwright/shell/ui/main_window.h"
 #include "tabwright/shell/ui/splash_window.h"
@@ -29,7 +30,7 @@ int main(int argc, char** argv) {
     }
     splash.setProgress(QString(24, u'.'));
     const std::filesystem::path programFolder =
-        QCoreApplication::applicationDirPath().toStdString();
+        common::ui::utf8(QCoreApplication::applicationDirPath());
     tabwright::shell::ui::MainWindow window(tabwright::shell::defaultSettingsFile(programFolder));
     splash.setProgress(QString(36, u'.'));
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -44,7 +45,7 @@ int main(int argc, char** argv) {
     // A .tz file named on the command line is opened at start; no argument is needed.
     const QStringList arguments = QCoreApplication::arguments();
     if (arguments.size() > 1) {
-        window.openFile(arguments.at(1).toStdString());
+        window.openFile(common::ui::utf8(arguments.at(1)));
     }
     return QApplication::exec();
 }

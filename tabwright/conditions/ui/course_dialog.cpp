@@ -1,7 +1,8 @@
 #include "tabwright/conditions/ui/course_dialog.h"
 
+#include "common/ui/qt_text.h"
+
 #include <QBoxLayout>
-#include <QCloseEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -18,9 +19,8 @@ namespace tabwright::conditions::ui {
 
 namespace {
 
-QString q(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
+using common::ui::qt;
+using common::ui::utf8;
 
 // The name editor refuses "|", space and ":".
 class NameDelegate final : public QStyledItemDelegate {
@@ -39,7 +39,7 @@ public:
 };
 
 void addTreeNode(QTreeWidgetItem* parent, const CourseTreeNode& node) {
-    auto* item = new QTreeWidgetItem(parent, QStringList{q(node.name)});
+    auto* item = new QTreeWidgetItem(parent, QStringList{qt(node.name)});
     for (const CourseTreeNode& child : node.children) {
         addTreeNode(item, child);
     }
@@ -48,7 +48,7 @@ void addTreeNode(QTreeWidgetItem* parent, const CourseTreeNode& node) {
 } // namespace
 
 CourseDialog::CourseDialog(shell::Session& session, common::UserDialogs& dialogs, QWidget* parent)
-    : QDialog(parent), m_session(session), m_dialogs(dialogs) {
+    : GuardedDialog(parent), m_session(session), m_dialogs(dialogs) {
     setWindowTitle(QStringLiteral("全校课程名称输入及特征设置"));
     resize(980, 560);
 
@@ -59,7 +59,7 @@ CourseDialog::CourseDialog(shell::Session& session, common::UserDialogs& dialogs
     m_tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_tree->setContextMenuPolicy(Qt::CustomContextMenu);
     for (const CourseTreeNode& top : readyMadeCourses()) {
-        auto* item = new QTreeWidgetItem(m_tree, QStringList{q(top.name)});
+        auto* item = new QTreeWidgetItem(m_tree, QStringList{qt(top.name)});
         for (const CourseTreeNode& child : top.children) {
             addTreeNode(item, child);
         }
@@ -72,7 +72,7 @@ CourseDialog::CourseDialog(shell::Session& session, common::UserDialogs& dialogs
     m_grid->setObjectName(QStringLiteral("grid"));
     QStringList titles;
     for (std::string_view title : courseColumnTitles()) {
-        titles << q(title);
+        titles << qt(title);
     }
     m_grid->setHorizontalHeaderLabels(titles);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -84,7 +84,7 @@ CourseDialog::CourseDialog(shell::Session& session, common::UserDialogs& dialogs
             [this](int row, int column) { cellClicked(row, column); });
     connect(m_grid, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
         if (!m_filling && item->column() == NameColumn) {
-            m_table.setName(item->row(), item->text().toStdString());
+            m_table.setName(item->row(), utf8(item->text()));
         }
     });
     connect(m_grid, &QTableWidget::customContextMenuRequested, this,
@@ -151,7 +151,7 @@ void CourseDialog::showRow(int row) {
     const bool filling = m_filling;
     m_filling = true;
     for (int c = 0; c < kCourseColumns; ++c) {
-        auto* item = new QTableWidgetItem(q(m_table.cell(row, c)));
+        auto* item = new QTableWidgetItem(qt(m_table.cell(row, c)));
         if (c != NameColumn) {
             item->setFlags(item->flags() & ~Qt::ItemIsEditable);
         }
@@ -183,7 +183,7 @@ void CourseDialog::cellClicked(int row, int column) {
     const auto& items = courseColumnMenu(column);
     QMenu menu(this);
     for (std::size_t k = 0; k < items.size(); ++k) {
-        QAction* action = menu.addAction(q(items[k].caption));
+        QAction* action = menu.addAction(qt(items[k].caption));
         connect(action, &QAction::triggered, this,
                 [this, row, column, k] { chooseMenuItem(row, column, static_cast<int>(k)); });
     }
@@ -246,7 +246,7 @@ void CourseDialog::treeMenu(const QPoint& at) {
 void CourseDialog::insertSelectedCourses() {
     std::vector<std::string> selected;
     for (QTreeWidgetItemIterator it(m_tree, QTreeWidgetItemIterator::Selected); *it; ++it) {
-        selected.push_back((*it)->text(0).toStdString());
+        selected.push_back(utf8((*it)->text(0)));
     }
     m_table.insertCourses(selected, m_dialogs);
     refill();
@@ -255,8 +255,7 @@ void CourseDialog::insertSelectedCourses() {
 
 void CourseDialog::save() {
     if (saveCourses(m_session, m_table, m_dialogs)) {
-        m_closing = true;
-        QDialog::accept();
+        accept();
     }
 }
 
@@ -265,20 +264,8 @@ void CourseDialog::preview() {
     m_dialogs.message(common::MessageKind::Information, "此功能将在后续版本中提供。");
 }
 
-void CourseDialog::reject() {
-    if (confirmCourseClose(m_session, m_table, m_dialogs) == CourseCloseStep::Close) {
-        m_closing = true;
-        QDialog::reject();
-    }
-}
-
-void CourseDialog::closeEvent(QCloseEvent* event) {
-    if (m_closing) {
-        event->accept();
-        return;
-    }
-    event->ignore();
-    reject();
+bool CourseDialog::mayClose() {
+    return confirmCourseClose(m_session, m_table, m_dialogs) == CourseCloseStep::Close;
 }
 
 bool CourseDialog::eventFilter(QObject* watched, QEvent* event) {
@@ -293,7 +280,7 @@ bool CourseDialog::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
     }
-    return QDialog::eventFilter(watched, event);
+    return GuardedDialog::eventFilter(watched, event);
 }
 
 } // namespace tabwright::conditions::ui

@@ -4,19 +4,17 @@
 // and every other feature is chosen from the column's menu, and a tree of ready-made names to
 // insert. The rows live in a CourseTable; the grid only shows them.
 
+#include "common/ui/guarded_dialog.h"
 #include "common/user_dialogs.h"
 #include "tabwright/conditions/course_table.h"
 #include "tabwright/shell/session.h"
 
-#include <QDialog>
-
-class QCloseEvent;
 class QTableWidget;
 class QTreeWidget;
 
 namespace tabwright::conditions::ui {
 
-class CourseDialog final : public QDialog {
+class CourseDialog final : public common::ui::GuardedDialog {
 public:
     CourseDialog(shell::Session& session, common::UserDialogs& dialogs, QWidget* parent);
 
@@ -31,10 +29,10 @@ public:
     // "保    存": closes when the rows were saved.
     void save();
     void preview();
-    void reject() override;
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
+    // Asks whether to save changed rows.
+    bool mayClose() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -52,7 +50,6 @@ private:
     QTableWidget* m_grid = nullptr;
     QTreeWidget* m_tree = nullptr;
     bool m_filling = false;
-    bool m_closing = false;
 };
 
 } // namespace tabwright::conditions::ui

@@ -1,10 +1,10 @@
 #include "tabwright/conditions/ui/entity_dialog.h"
 
+#include "common/ui/qt_text.h"
 #include "tabwright/conditions/name_file.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -21,9 +21,8 @@ namespace tabwright::conditions::ui {
 
 namespace {
 
-QString q(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
+using common::ui::qt;
+using common::ui::utf8;
 
 constexpr std::array<EntityKind, 3> kKinds{EntityKind::Classes, EntityKind::Teachers,
                                            EntityKind::Venues};
@@ -38,7 +37,7 @@ public:
 
     State validate(QString& input, int&) const override {
         for (const QChar c : input) {
-            if (m_grid.refusesName(QString(c).toStdString())) {
+            if (m_grid.refusesName(utf8(QString(c)))) {
                 return Invalid;
             }
         }
@@ -96,7 +95,7 @@ QPushButton* button(const QString& caption, const char* name, QWidget* parent) {
 } // namespace
 
 EntityDialog::EntityDialog(shell::Session& session, common::UserDialogs& dialogs, QWidget* parent)
-    : QDialog(parent), m_session(session), m_dialogs(dialogs) {
+    : GuardedDialog(parent), m_session(session), m_dialogs(dialogs) {
     m_askPositions = [this](const std::string& title, const document::Week& week,
                             const std::vector<std::string>& preset) {
         return ExclusionDialog::ask(title, week, preset, this);
@@ -110,7 +109,7 @@ EntityDialog::EntityDialog(shell::Session& session, common::UserDialogs& dialogs
 
     m_tabs = new QTabWidget(this);
     for (EntityKind kind : kKinds) {
-        m_tabs->addTab(makeGridPage(kind, q(gridTexts(kind).note)), q(entityTabCaption(kind)));
+        m_tabs->addTab(makeGridPage(kind, qt(gridTexts(kind).note)), qt(entityTabCaption(kind)));
     }
     m_tabs->addTab(makeGroupPage(), QStringLiteral("教研组设置"));
 
@@ -143,7 +142,7 @@ QWidget* EntityDialog::makeGridPage(EntityKind kind, const QString& note) {
     m_grids[index(kind)] = grid;
     QStringList titles;
     for (std::string_view title : entityColumnTitles(kind)) {
-        titles << q(title);
+        titles << qt(title);
     }
     grid->setHorizontalHeaderLabels(titles);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -156,7 +155,7 @@ QWidget* EntityDialog::makeGridPage(EntityKind kind, const QString& note) {
             [this, kind](int row, int column) { cellClicked(kind, row, column); });
     connect(grid, &QTableWidget::itemChanged, this, [this, kind](QTableWidgetItem* item) {
         if (!m_filling && item->column() == 0) {
-            m_tables.grid(kind).setCell(item->row(), 0, item->text().toStdString());
+            m_tables.grid(kind).setCell(item->row(), 0, utf8(item->text()));
             if (kind == EntityKind::Teachers && m_freeze->isChecked()) {
                 setFrozen(true);
             }
@@ -233,7 +232,7 @@ QWidget* EntityDialog::makeGroupPage() {
         {"删除所有教研组", "deleteAllGroups", &EntityDialog::deleteAllGroups},
     };
     for (const auto& c : plain) {
-        QPushButton* b = button(QString::fromUtf8(c.caption), c.name, page);
+        QPushButton* b = button(qt(c.caption), c.name, page);
         connect(b, &QPushButton::clicked, this, [this, run = c.run] { (this->*run)(); });
         commands->addWidget(b);
     }
@@ -261,7 +260,7 @@ void EntityDialog::refill(EntityKind kind) {
     grid->setRowCount(table.rowCount());
     for (int r = 0; r < table.rowCount(); ++r) {
         for (int c = 0; c < columns; ++c) {
-            auto* item = new QTableWidgetItem(q(table.cell(r, c)));
+            auto* item = new QTableWidgetItem(qt(table.cell(r, c)));
             if (c != 0) {
                 item->setFlags(item->flags() & ~Qt::ItemIsEditable);
             }
@@ -280,7 +279,7 @@ void EntityDialog::setFrozen(bool frozen) {
     const EntityGrid& table = m_tables.grid(EntityKind::Teachers);
     QStringList labels;
     for (int r = 0; r < table.rowCount(); ++r) {
-        labels << (frozen ? q(table.cell(r, TeacherNameColumn)) : QString::number(r + 1));
+        labels << (frozen ? qt(table.cell(r, TeacherNameColumn)) : QString::number(r + 1));
     }
     grid->setVerticalHeaderLabels(labels);
     if (m_freeze->isChecked() != frozen) {
@@ -314,7 +313,7 @@ void EntityDialog::cellClicked(EntityKind kind, int row, int column) {
     const auto& items = entityColumnMenu(kind, column);
     QMenu menu(this);
     for (std::size_t k = 0; k < items.size(); ++k) {
-        QAction* action = menu.addAction(q(items[k].caption));
+        QAction* action = menu.addAction(qt(items[k].caption));
         connect(action, &QAction::triggered, this, [this, kind, row, column, k] {
             chooseMenuItem(kind, row, column, static_cast<int>(k));
         });
@@ -381,7 +380,7 @@ void EntityDialog::gridMenu(EntityKind kind, const QPoint& at) {
         refill(kind);
         editName(kind, appended);
     });
-    menu.addAction(q(gridTexts(kind).importCaption), this, [this, kind, &table] {
+    menu.addAction(qt(gridTexts(kind).importCaption), this, [this, kind, &table] {
         table.importFile(m_dialogs);
         refill(kind);
     });
@@ -400,8 +399,7 @@ void EntityDialog::gridMenu(EntityKind kind, const QPoint& at) {
 
 void EntityDialog::save() {
     if (saveEntities(m_session, m_tables, m_dialogs)) {
-        m_closing = true;
-        QDialog::accept();
+        accept();
     }
 }
 
@@ -410,20 +408,8 @@ void EntityDialog::print() {
     m_dialogs.message(common::MessageKind::Information, kNotYet);
 }
 
-void EntityDialog::reject() {
-    if (confirmEntityClose(m_session, m_tables, m_dialogs) == EntityCloseStep::Close) {
-        m_closing = true;
-        QDialog::reject();
-    }
-}
-
-void EntityDialog::closeEvent(QCloseEvent* event) {
-    if (m_closing) {
-        event->accept();
-        return;
-    }
-    event->ignore();
-    reject();
+bool EntityDialog::mayClose() {
+    return confirmEntityClose(m_session, m_tables, m_dialogs) == EntityCloseStep::Close;
 }
 
 bool EntityDialog::eventFilter(QObject* watched, QEvent* event) {
@@ -444,7 +430,7 @@ bool EntityDialog::eventFilter(QObject* watched, QEvent* event) {
             }
         }
     }
-    return QDialog::eventFilter(watched, event);
+    return GuardedDialog::eventFilter(watched, event);
 }
 
 // ---- teaching groups
@@ -460,7 +446,7 @@ void EntityDialog::refillGroups(const QString& current) {
     m_groupList->blockSignals(true);
     m_groupList->clear();
     for (const std::string& group : m_groups.groups()) {
-        m_groupList->addItem(q(group));
+        m_groupList->addItem(qt(group));
     }
     const auto found = m_groupList->findItems(current, Qt::MatchExactly);
     m_groupList->setCurrentItem(current.isEmpty() || found.isEmpty() ? nullptr : found.front());
@@ -475,15 +461,14 @@ void EntityDialog::showMembers() {
     if (group.isEmpty()) {
         return;
     }
-    for (const std::string& member :
-         TeachingGroups::members(m_session.document(), group.toStdString())) {
-        m_memberList->addItem(q(member));
+    for (const std::string& member : TeachingGroups::members(m_session.document(), utf8(group))) {
+        m_memberList->addItem(qt(member));
     }
 }
 
 void EntityDialog::enterGroup() {
     const QString name = m_groupName->text();
-    if (m_groups.add(name.toStdString(), m_dialogs)) {
+    if (m_groups.add(utf8(name), m_dialogs)) {
         refillGroups(name);
     }
 }
@@ -493,7 +478,7 @@ void EntityDialog::chooseMembers() {
     if (group.isEmpty()) {
         return;
     }
-    if (m_groups.chooseMembers(m_session.document(), group.toStdString(), m_dialogs)) {
+    if (m_groups.chooseMembers(m_session.document(), utf8(group), m_dialogs)) {
         documentChanged();
     }
     refillGroups(group);
@@ -508,7 +493,7 @@ void EntityDialog::importMembers() {
     if (!lines) {
         return;
     }
-    if (m_groups.importMembers(m_session.document(), group.toStdString(), *lines, m_dialogs) > 0) {
+    if (m_groups.importMembers(m_session.document(), utf8(group), *lines, m_dialogs) > 0) {
         documentChanged();
     }
     refillGroups(group);
@@ -519,7 +504,7 @@ void EntityDialog::deleteGroup() {
     if (group.isEmpty()) {
         return;
     }
-    m_groups.remove(m_session.document(), group.toStdString());
+    m_groups.remove(m_session.document(), utf8(group));
     documentChanged();
     refillGroups({});
 }

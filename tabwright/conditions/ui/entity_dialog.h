@@ -5,18 +5,16 @@
 // teaching-group tab, whose commands change the document at once. The rows live in EntityTables
 // and the groups in TeachingGroups; the widgets only show them.
 
+#include "common/ui/guarded_dialog.h"
 #include "common/user_dialogs.h"
 #include "tabwright/conditions/entity_tables.h"
 #include "tabwright/conditions/ui/exclusion_dialog.h"
 #include "tabwright/shell/session.h"
 
-#include <QDialog>
-
 #include <array>
 #include <functional>
 
 class QCheckBox;
-class QCloseEvent;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -25,7 +23,7 @@ class QTableWidget;
 
 namespace tabwright::conditions::ui {
 
-class EntityDialog final : public QDialog {
+class EntityDialog final : public common::ui::GuardedDialog {
 public:
     // Asks for the exclusion positions (the window "互斥位置设置" unless replaced).
     using PositionsAsker =
@@ -50,7 +48,6 @@ public:
     // "保    存": closes when the grids were saved.
     void save();
     void print();
-    void reject() override;
 
     // The teaching-group commands; the current group is the one selected in the group list.
     void enterGroup();
@@ -62,7 +59,8 @@ public:
     void generateGroups(bool perGrade);
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
+    // Asks whether to save changed grids.
+    bool mayClose() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -93,7 +91,6 @@ private:
     QListWidget* m_memberList = nullptr;
     QLabel* m_memberTitle = nullptr;
     bool m_filling = false;
-    bool m_closing = false;
 };
 
 } // namespace tabwright::conditions::ui

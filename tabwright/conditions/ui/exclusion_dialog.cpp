@@ -1,5 +1,7 @@
 #include "tabwright/conditions/ui/exclusion_dialog.h"
 
+#include "common/ui/qt_text.h"
+
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QGroupBox>
@@ -15,9 +17,7 @@ namespace tabwright::conditions::ui {
 
 namespace {
 
-QString q(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
+using common::ui::qt;
 
 // Draws a red line below the last period of the early, morning and afternoon parts.
 class PartLineDelegate final : public QStyledItemDelegate {
@@ -47,10 +47,10 @@ ExclusionDialog::ExclusionDialog(const std::string& title, const document::Week&
     : QDialog(parent), m_positions(week, preset) {
     // The caller's title replaces the window's own caption; it also heads the grid, where a long
     // title is not cut off.
-    setWindowTitle(title.empty() ? QStringLiteral("互斥位置设置") : q(title));
+    setWindowTitle(title.empty() ? QStringLiteral("互斥位置设置") : qt(title));
     resize(620, 480);
 
-    auto* heading = new QLabel(q(title), this);
+    auto* heading = new QLabel(qt(title), this);
     heading->setObjectName(QStringLiteral("title"));
     heading->setWordWrap(true);
 
@@ -61,12 +61,12 @@ ExclusionDialog::ExclusionDialog(const std::string& title, const document::Week&
     m_grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     QStringList days;
     for (int c = 0; c < m_positions.columns(); ++c) {
-        days << q(m_positions.columnLabel(c));
+        days << qt(m_positions.columnLabel(c));
     }
     m_grid->setHorizontalHeaderLabels(days);
     QStringList periods;
     for (int r = 0; r < m_positions.rows(); ++r) {
-        periods << q(m_positions.rowLabel(r));
+        periods << qt(m_positions.rowLabel(r));
     }
     m_grid->setVerticalHeaderLabels(periods);
     connect(m_grid, &QTableWidget::cellClicked, this,
@@ -124,7 +124,7 @@ void ExclusionDialog::refill() {
                 item->setTextAlignment(Qt::AlignCenter);
                 m_grid->setItem(r, c, item);
             }
-            item->setText(q(m_positions.text(r, c)));
+            item->setText(qt(m_positions.text(r, c)));
         }
     }
 }

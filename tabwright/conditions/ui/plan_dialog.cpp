@@ -1,11 +1,11 @@
 #include "tabwright/conditions/ui/plan_dialog.h"
 
+#include "common/ui/qt_text.h"
 #include "tabwright/document/markers.h"
 #include "tabwright/shell/help_files.h"
 
 #include <QBoxLayout>
 #include <QButtonGroup>
-#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QKeyEvent>
@@ -22,9 +22,8 @@ namespace tabwright::conditions::ui {
 
 namespace {
 
-QString q(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
+using common::ui::qt;
+using common::ui::utf8;
 
 QPushButton* button(const QString& caption, const QString& name, QWidget* parent) {
     auto* b = new QPushButton(caption, parent);
@@ -42,11 +41,11 @@ std::optional<std::string> PlanDialog::chooseClass(shell::Session& session,
 
 PlanDialog::PlanDialog(shell::Session& session, common::UserDialogs& dialogs, std::string className,
                        QWidget* parent)
-    : QDialog(parent), m_session(session), m_dialogs(dialogs),
-      m_dataFolder(QCoreApplication::applicationDirPath().toStdString()),
+    : GuardedDialog(parent), m_session(session), m_dialogs(dialogs),
+      m_dataFolder(utf8(QCoreApplication::applicationDirPath())),
       m_openFile([](const std::filesystem::path& file) {
-          return QDesktopServices::openUrl(QUrl::fromLocalFile(
-              QString::fromStdString(std::filesystem::absolute(file).generic_string())));
+          return QDesktopServices::openUrl(
+              QUrl::fromLocalFile(qt(std::filesystem::absolute(file).generic_string())));
       }) {
     setWindowState(windowState() | Qt::WindowMaximized);
     resize(1100, 600);
@@ -125,7 +124,7 @@ PlanDialog::PlanDialog(shell::Session& session, common::UserDialogs& dialogs, st
 
 void PlanDialog::showClass(std::string className) {
     m_table.load(m_session.document(), std::move(className));
-    setWindowTitle(q(m_table.title()));
+    setWindowTitle(qt(m_table.title()));
     refill();
 }
 
@@ -133,23 +132,23 @@ void PlanDialog::refill() {
     m_grid->clear();
     QStringList titles;
     for (std::string_view title : planColumnTitles()) {
-        titles << q(title);
+        titles << qt(title);
     }
     m_grid->setHorizontalHeaderLabels(titles);
     m_grid->setRowCount(m_table.rowCount());
     for (int r = 0; r < m_table.rowCount(); ++r) {
         for (int c = 0; c < kPlanColumns; ++c) {
-            m_grid->setItem(r, c, new QTableWidgetItem(q(m_table.cell(r, c))));
+            m_grid->setItem(r, c, new QTableWidgetItem(qt(m_table.cell(r, c))));
         }
     }
     // While the course column is fixed the row header, which never scrolls sideways, carries
     // the course names.
     QStringList labels;
     for (int r = 0; r < m_table.rowCount(); ++r) {
-        labels << (m_courseColumnFixed ? q(m_table.cell(r, PlanCourse)) : QString::number(r + 1));
+        labels << (m_courseColumnFixed ? qt(m_table.cell(r, PlanCourse)) : QString::number(r + 1));
     }
     m_grid->setVerticalHeaderLabels(labels);
-    m_totals->setText(q(m_table.totalsText()));
+    m_totals->setText(qt(m_table.totalsText()));
 }
 
 void PlanDialog::playVideo() {
@@ -191,7 +190,7 @@ void PlanDialog::cellClicked(int row, int column) {
     }
     QMenu menu(this);
     for (std::size_t k = 0; k < items.size(); ++k) {
-        QAction* action = menu.addAction(q(items[k].caption));
+        QAction* action = menu.addAction(qt(items[k].caption));
         connect(action, &QAction::triggered, this,
                 [this, row, column, k] { chooseMenuItem(row, column, static_cast<int>(k)); });
     }
@@ -290,8 +289,7 @@ bool PlanDialog::saveTable() {
 
 void PlanDialog::save() {
     if (saveTable()) {
-        m_closing = true;
-        QDialog::accept();
+        accept();
     }
 }
 
@@ -321,29 +319,13 @@ void PlanDialog::copyToClasses() {
     }
 }
 
-void PlanDialog::reject() {
-    if (m_table.clicked()) {
-        const common::Answer answer =
-            m_dialogs.ask("是否保存对“" + m_table.className() + "”教学计划所作的修改?",
-                          common::Buttons::YesNoCancel);
-        if (answer == common::Answer::Cancel) {
-            return;
-        }
-        if (answer == common::Answer::Yes && !saveTable()) {
-            return;
-        }
+bool PlanDialog::mayClose() {
+    if (!m_table.clicked()) {
+        return true;
     }
-    m_closing = true;
-    QDialog::reject();
-}
-
-void PlanDialog::closeEvent(QCloseEvent* event) {
-    if (m_closing) {
-        event->accept();
-        return;
-    }
-    event->ignore();
-    reject();
+    const common::Answer answer = m_dialogs.ask(
+        "是否保存对“" + m_table.className() + "”教学计划所作的修改?", common::Buttons::YesNoCancel);
+    return answer == common::Answer::No || (answer == common::Answer::Yes && saveTable());
 }
 
 bool PlanDialog::eventFilter(QObject* watched, QEvent* event) {
@@ -363,7 +345,7 @@ bool PlanDialog::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
     }
-    return QDialog::eventFilter(watched, event);
+    return GuardedDialog::eventFilter(watched, event);
 }
 
 } // namespace tabwright::conditions::ui

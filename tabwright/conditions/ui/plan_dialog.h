@@ -5,25 +5,23 @@
 // to another class, and the copy of the plan to other classes. The rows live in a PlanTable; the
 // grid only shows them.
 
+#include "common/ui/guarded_dialog.h"
 #include "common/user_dialogs.h"
 #include "tabwright/conditions/plan_table.h"
 #include "tabwright/shell/session.h"
-
-#include <QDialog>
 
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
 
-class QCloseEvent;
 class QLabel;
 class QRadioButton;
 class QTableWidget;
 
 namespace tabwright::conditions::ui {
 
-class PlanDialog final : public QDialog {
+class PlanDialog final : public common::ui::GuardedDialog {
 public:
     // The class whose plan to enter, from the item chooser over the document's classes; nothing
     // when none was chosen, and then the window is not opened.
@@ -48,7 +46,6 @@ public:
     // "另一班级": saves, then shows the class chosen.
     void moveToChosen();
     void copyToClasses();
-    void reject() override;
 
     // Where the demonstration video is looked for (help/ below the folder; the program's folder
     // unless set) and how a file is handed to the system (false when it could not be).
@@ -58,7 +55,8 @@ public:
     }
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
+    // Asks whether to save a plan that was touched.
+    bool mayClose() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -79,7 +77,6 @@ private:
     QLabel* m_totals = nullptr;
     QRadioButton* m_overwrite = nullptr;
     QRadioButton* m_modify = nullptr;
-    bool m_closing = false;
     bool m_courseColumnFixed = false; // the row header carries the course names
     std::filesystem::path m_dataFolder;
     std::function<bool(const std::filesystem::path&)> m_openFile;

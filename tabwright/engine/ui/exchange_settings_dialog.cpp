@@ -1,5 +1,6 @@
 #include "tabwright/engine/ui/exchange_settings_dialog.h"
 
+#include "common/ui/qt_text.h"
 #include "tabwright/document/markers.h"
 #include "tabwright/engine/moves/manual_moves.h"
 
@@ -10,6 +11,7 @@
 
 namespace tabwright::engine::ui {
 
+using common::ui::qt;
 using document::ExchangeRecord;
 
 ExchangeSettingsDialog::ExchangeSettingsDialog(document::ConditionDocument& document,
@@ -26,7 +28,7 @@ ExchangeSettingsDialog::ExchangeSettingsDialog(document::ConditionDocument& docu
         auto* box = new QGroupBox(title, this);
         auto* layout = new QVBoxLayout(box);
         for (const Box& entry : boxes) {
-            auto* check = new QCheckBox(QString::fromUtf8(entry.caption), box);
+            auto* check = new QCheckBox(qt(entry.caption), box);
             check->setObjectName(QStringLiteral("switch%1").arg(static_cast<int>(entry.which)));
             check->setChecked(stored.isOn(entry.which));
             m_switches[static_cast<std::size_t>(entry.which - 1)] = check;

@@ -1,5 +1,6 @@
 #include "tabwright/engine/ui/scheduling_settings_dialog.h"
 
+#include "common/ui/qt_text.h"
 #include "tabwright/document/sections/values.h"
 
 #include <QBoxLayout>
@@ -18,6 +19,9 @@
 namespace tabwright::engine::ui {
 
 namespace {
+
+using common::ui::qt;
+using common::ui::utf8;
 
 QStringList numbers(int first, int last) {
     QStringList items;
@@ -39,11 +43,11 @@ QComboBox* listBox(const QString& name, const QStringList& items, QWidget* paren
 // A stored text outside the list leaves the box blank, as a list-only box cannot show it; the
 // blank is collected as the empty text, which the form replaces where it has a rule for it.
 void showText(QComboBox* box, const std::string& text) {
-    box->setCurrentIndex(box->findText(QString::fromStdString(text)));
+    box->setCurrentIndex(box->findText(qt(text)));
 }
 
 std::string textOf(const QComboBox* box) {
-    return box->currentIndex() < 0 ? std::string() : box->currentText().toStdString();
+    return box->currentIndex() < 0 ? std::string() : utf8(box->currentText());
 }
 
 } // namespace
@@ -55,7 +59,7 @@ SchedulingSettingsDialog::SchedulingSettingsDialog(document::ConditionDocument& 
 
     QStringList levels;
     for (const std::string& level : document::values::importanceShown().values) {
-        levels << QString::fromStdString(level);
+        levels << qt(level);
     }
     // The rows of each importance group, by their index in SettingsForm::importance.
     struct Row {
@@ -68,7 +72,7 @@ SchedulingSettingsDialog::SchedulingSettingsDialog(document::ConditionDocument& 
         for (const Row& row : rows) {
             QComboBox* box = listBox(QStringLiteral("importance%1").arg(row.index), levels, group);
             m_importance[row.index] = box;
-            form->addRow(QString::fromUtf8(row.caption), box);
+            form->addRow(qt(row.caption), box);
         }
         return group;
     };
@@ -197,7 +201,7 @@ SettingsForm SchedulingSettingsDialog::collectForm() const {
 
 void SchedulingSettingsDialog::store() {
     if (const auto refusal = storeSettingsForm(m_document, collectForm())) {
-        QMessageBox::information(this, windowTitle(), QString::fromStdString(*refusal));
+        QMessageBox::information(this, windowTitle(), qt(*refusal));
         return;
     }
     m_options.doublesInFixedPairs = m_pairs->isChecked();

@@ -1,5 +1,7 @@
 #include "tabwright/shell/ui/grid_widget.h"
 
+#include "common/ui/qt_text.h"
+
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QMenu>
@@ -9,6 +11,9 @@
 namespace tabwright::shell::ui {
 
 namespace {
+
+using common::ui::qt;
+using common::ui::utf8;
 
 QColor colourOf(GridColour colour, const QPalette& palette) {
     switch (colour) {
@@ -78,8 +83,7 @@ private:
             }
             painter->setPen(Qt::black);
             const QRect text(left + 1, r.top(), r.right() - left, r.height());
-            painter->drawText(text, Qt::AlignTop | Qt::AlignLeft | Qt::TextDontClip,
-                              QString::fromStdString(day.name));
+            painter->drawText(text, Qt::AlignTop | Qt::AlignLeft | Qt::TextDontClip, qt(day.name));
         }
     }
 
@@ -128,7 +132,7 @@ void GridWidget::prepareContextMenu(int row, int column) {
         return;
     }
     for (std::size_t i = 0; i < m_viewActions.size(); ++i) {
-        m_viewActions[i]->setText(QString::fromStdString((*captions)[i]));
+        m_viewActions[i]->setText(qt((*captions)[i]));
     }
 }
 
@@ -144,11 +148,11 @@ void GridWidget::contextMenuEvent(QContextMenuEvent* event) {
 
 void GridWidget::view(int kind) {
     const std::string name =
-        bracketText(m_viewActions[static_cast<std::size_t>(kind)]->text().toStdString());
+        bracketText(utf8(m_viewActions[static_cast<std::size_t>(kind)]->text()));
     if (name.empty() || !m_viewHandler) {
         return;
     }
-    m_viewHandler(kind, QString::fromStdString(name));
+    m_viewHandler(kind, qt(name));
 }
 
 void GridWidget::refreshData() {
@@ -179,8 +183,7 @@ void GridWidget::showGrid() {
         for (int column = 0; column < m_grid.columns(); ++column) {
             // Row 0 and the corner are drawn by the delegate.
             const bool drawn = row == 0 || (row == 1 && column == 0);
-            auto* item = new QTableWidgetItem(
-                drawn ? QString() : QString::fromStdString(m_grid.text(row, column)));
+            auto* item = new QTableWidgetItem(drawn ? QString() : qt(m_grid.text(row, column)));
             item->setBackground(colourOf(m_grid.colour(row, column), palette()));
             item->setTextAlignment(Qt::AlignCenter);
             setItem(row, column, item);

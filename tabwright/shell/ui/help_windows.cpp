@@ -1,5 +1,6 @@
 #include "tabwright/shell/ui/help_windows.h"
 
+#include "common/ui/qt_text.h"
 #include "tabwright/shell/help_files.h"
 
 #include <QApplication>
@@ -16,12 +17,10 @@ namespace tabwright::shell::ui {
 
 namespace {
 
-QString toQString(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
+using common::ui::qt;
 
 QUrl fileUrl(const fs::path& file) {
-    return QUrl::fromLocalFile(QString::fromStdString(fs::absolute(file).generic_string()));
+    return QUrl::fromLocalFile(qt(fs::absolute(file).generic_string()));
 }
 
 } // namespace
@@ -36,7 +35,7 @@ HelpActions systemHelpActions() {
 void openOperatingGuide(QWidget* parent, const fs::path& dataFolder, const HelpActions& actions) {
     const std::optional<fs::path> guide = operatingGuideFile(dataFolder);
     if (!guide) {
-        actions.inform(parent, toQString(kGuideMissing));
+        actions.inform(parent, qt(kGuideMissing));
         return;
     }
     actions.open(fileUrl(*guide));
@@ -47,7 +46,7 @@ VideoDemoDialog::VideoDemoDialog(fs::path dataFolder, QWidget* parent, HelpActio
     setWindowTitle(QStringLiteral("常见问题视频演示"));
     m_topics = new QListWidget(this);
     for (const std::string& topic : videoTopics()) {
-        m_topics->addItem(QString::fromStdString(topic));
+        m_topics->addItem(qt(topic));
     }
     m_play = new QPushButton(QStringLiteral("视频播放"), this);
     m_close = new QPushButton(QStringLiteral("关闭"), this);
@@ -70,7 +69,7 @@ void VideoDemoDialog::play() {
     const int row = current && current->isSelected() ? m_topics->row(current) : -1;
     const VideoChoice choice = videoToPlay(row, m_dataFolder);
     if (!choice.file) {
-        m_actions.inform(this, QString::fromStdString(choice.message));
+        m_actions.inform(this, qt(choice.message));
         return;
     }
     m_actions.open(fileUrl(*choice.file));

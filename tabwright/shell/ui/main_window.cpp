@@ -1,5 +1,6 @@
 #include "tabwright/shell/ui/main_window.h"
 
+#include "common/ui/qt_text.h"
 #include "tabwright/conditions/ui/course_dialog.h"
 #include "tabwright/conditions/ui/entity_dialog.h"
 #include "tabwright/conditions/ui/plan_dialog.h"
@@ -10,21 +11,18 @@
 #include "tabwright/shell/skins.h"
 #include "tabwright/shell/ui/grid_widget.h"
 #include "tabwright/shell/ui/help_windows.h"
+#include "tabwright/shell/ui/password_dialog.h"
 #include "tabwright/shell/ui/skin_loader.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
-#include <QDialogButtonBox>
-#include <QFormLayout>
 #include <QKeySequence>
 #include <QLabel>
-#include <QLineEdit>
 #include <QLinearGradient>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPainter>
-#include <QPushButton>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QStyle>
@@ -34,13 +32,11 @@
 
 namespace tabwright::shell::ui {
 
+using common::ui::qt;
+using common::ui::utf8;
 using engine::SchedulingCommands;
 
 namespace {
-
-QString q(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<int>(text.size()));
-}
 
 // The picture that covers the grid area until a file is opened or a timetable is built.
 class PicturePanel final : public QWidget {
@@ -118,7 +114,7 @@ MainWindow::~MainWindow() = default;
 
 std::filesystem::path MainWindow::dataFolder() {
     // Skins and help files are installed beside the program.
-    return QCoreApplication::applicationDirPath().toStdString();
+    return utf8(QCoreApplication::applicationDirPath());
 }
 
 bool MainWindow::pictureShown() const { return m_stack->currentWidget() == m_picture; }
@@ -136,7 +132,7 @@ QAction* MainWindow::action(const QString& caption) const {
     return nullptr;
 }
 
-void MainWindow::updateCaption() { setWindowTitle(q(m_session->caption())); }
+void MainWindow::updateCaption() { setWindowTitle(qt(m_session->caption())); }
 
 QString MainWindow::statusText() const { return m_status->text(); }
 
@@ -186,7 +182,7 @@ bool MainWindow::runCommand(engine::RunSummary (SchedulingCommands::*handler)())
         m_session->setModified(true);
     }
     if (m_session->engine().initialised) {
-        m_status->setText(QStringLiteral("  ") + q(summary.placedText()));
+        m_status->setText(QStringLiteral("  ") + qt(summary.placedText()));
     }
     refreshAll();
     if (summary.openCourseFeatures) {
@@ -198,66 +194,47 @@ bool MainWindow::runCommand(engine::RunSummary (SchedulingCommands::*handler)())
 }
 
 void MainWindow::changePassword() {
-    QDialog dialog(this);
-    dialog.setWindowTitle(QStringLiteral("设置密码"));
-    auto* form = new QFormLayout(&dialog);
-    auto* old = new QLineEdit(&dialog);
-    auto* fresh = new QLineEdit(&dialog);
-    auto* again = new QLineEdit(&dialog);
-    for (QLineEdit* edit : {old, fresh, again}) {
-        edit->setEchoMode(QLineEdit::Password);
-        edit->setMaxLength(255);
-    }
-    const bool protectedNow = document::hasPasswordSection(m_session->document());
-    if (protectedNow) {
-        form->addRow(QStringLiteral("请输入旧密码："), old);
-    } else {
-        old->hide();
-    }
-    form->addRow(QStringLiteral("请输入您的新密码："), fresh);
-    form->addRow(QStringLiteral("请再输一次新密码："), again);
-    auto* buttons = new QDialogButtonBox(&dialog);
-    auto* ok = buttons->addButton(QStringLiteral("确    定"), QDialogButtonBox::AcceptRole);
-    buttons->addButton(QStringLiteral("取    消"), QDialogButtonBox::RejectRole);
-    form->addRow(buttons);
-    // Enter moves on to the next edit; in the last one it confirms.
-    for (QPushButton* b : buttons->findChildren<QPushButton*>()) {
-        b->setAutoDefault(false);
-        b->setDefault(false);
-    }
-    connect(old, &QLineEdit::returnPressed, fresh, [fresh] { fresh->setFocus(); });
-    connect(fresh, &QLineEdit::returnPressed, again, [again] { again->setFocus(); });
-    connect(again, &QLineEdit::returnPressed, ok, &QPushButton::click);
-    form->setSizeConstraint(QLayout::SetFixedSize);
-    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    connect(ok, &QPushButton::clicked, &dialog, [&] {
-        const document::PasswordChange change = m_session->changePassword(
-            old->text().toStdString(), fresh->text().toStdString(), again->text().toStdString());
-        if (!change.message.empty()) {
-            QMessageBox::warning(&dialog, dialog.windowTitle(), q(change.message));
-        }
-        if (change.close) {
-            dialog.accept();
-        }
-    });
-    (protectedNow ? old : fresh)->setFocus();
+    PasswordDialog dialog(
+        document::hasPasswordSection(m_session->document()),
+        [this](const PasswordDialog::Entry& entry) {
+            return m_session->changePassword(entry.oldPassword, entry.newPassword, entry.repeated);
+        },
+        this);
     dialog.exec();
 }
 
-void MainWindow::buildMenus() {
-    auto add = [this](QMenu* menu, const QString& caption, std::function<void()> handler,
-                      bool changesTimetable = false) {
-        QAction* a = menu->addAction(caption);
-        connect(a, &QAction::triggered, this, [handler] { handler(); });
-        if (changesTimetable) {
-            m_timetableActions.push_back(a);
-        }
-        return a;
-    };
-    auto later = [this] { notAvailable(); };
+QAction* MainWindow::addItem(QMenu* menu, const QString& caption, std::function<void()> handler,
+                             bool changesTimetable) {
+    QAction* a = menu->addAction(caption);
+    connect(a, &QAction::triggered, this, [handler] { handler(); });
+    if (changesTimetable) {
+        m_timetableActions.push_back(a);
+    }
+    return a;
+}
 
+void MainWindow::addLaterItems(QMenu* menu, std::initializer_list<const char*> captions) {
+    for (const char* caption : captions) {
+        addItem(menu, qt(caption), [this] { notAvailable(); });
+    }
+}
+
+void MainWindow::buildMenus() {
+    const FileActions file = buildFileMenu();
+    buildConditionsMenu();
+    buildSchedulingMenu();
+    buildViewMenu();
+    buildInvigilationMenu();
+    buildStatisticsMenu();
+    buildPrintMenu();
+    buildHelpMenu();
+    buildToolBar(file);
+}
+
+MainWindow::FileActions MainWindow::buildFileMenu() {
     QMenu* file = menuBar()->addMenu(QStringLiteral("课表文件"));
-    QAction* newAction = add(
+    FileActions actions;
+    actions.newFile = addItem(
         file, QStringLiteral("新建课表"),
         [this] {
             if (m_session->newTimetable()) {
@@ -265,8 +242,8 @@ void MainWindow::buildMenus() {
             }
         },
         true);
-    newAction->setShortcut(QKeySequence::New);
-    QAction* openAction = add(
+    actions.newFile->setShortcut(QKeySequence::New);
+    actions.open = addItem(
         file, QStringLiteral("打开课表"),
         [this] {
             if (m_session->open() == OpenOutcome::Opened) {
@@ -274,16 +251,16 @@ void MainWindow::buildMenus() {
             }
         },
         true);
-    openAction->setShortcut(QKeySequence::Open);
-    QAction* saveAction = add(file, QStringLiteral("保存课表"), [this] {
+    actions.open->setShortcut(QKeySequence::Open);
+    actions.save = addItem(file, QStringLiteral("保存课表"), [this] {
         m_session->save();
         updateCaption();
     });
-    saveAction->setShortcut(QKeySequence::Save);
-    add(file, QStringLiteral("课表备份"), [this] { m_session->backup(); });
+    actions.save->setShortcut(QKeySequence::Save);
+    addItem(file, QStringLiteral("课表备份"), [this] { m_session->backup(); });
     QMenu* restore = file->addMenu(QStringLiteral("课表恢复"));
     for (int n = 1; n <= 5; ++n) {
-        add(
+        addItem(
             restore, QStringLiteral("恢复到前 %1 次保存过的课表").arg(n),
             [this, n] {
                 if (m_session->restore(n)) {
@@ -292,12 +269,15 @@ void MainWindow::buildMenus() {
             },
             true);
     }
-    add(file, QStringLiteral("设置密码"), [this] { changePassword(); });
+    addItem(file, QStringLiteral("设置密码"), [this] { changePassword(); });
     file->addSeparator();
-    add(file, QStringLiteral("退　　出"), [this] { close(); });
+    addItem(file, QStringLiteral("退　　出"), [this] { close(); });
+    return actions;
+}
 
+void MainWindow::buildConditionsMenu() {
     QMenu* conditions = menuBar()->addMenu(QStringLiteral("排课条件"));
-    add(conditions, QStringLiteral("第1步：周课时节数设置与修改"), [this] {
+    addItem(conditions, QStringLiteral("第1步：周课时节数设置与修改"), [this] {
         conditions::ui::WeekDialog dialog(*m_session, *m_dialogs, this);
         dialog.exec();
         if (dialog.fileRewritten()) {
@@ -307,53 +287,46 @@ void MainWindow::buildMenus() {
         }
         updateCaption();
     });
-    for (const char* caption : {"走班制信息设置（高中N选3）", "从excel中导入第2、3、4步基本数据"}) {
-        add(conditions, QString::fromUtf8(caption), later);
-    }
-    add(conditions, QStringLiteral("第2步：输入全校课程及特征"), [this] {
+    addLaterItems(conditions, {"走班制信息设置（高中N选3）", "从excel中导入第2、3、4步基本数据"});
+    addItem(conditions, QStringLiteral("第2步：输入全校课程及特征"), [this] {
         conditions::ui::CourseDialog dialog(*m_session, *m_dialogs, this);
         dialog.exec();
         updateCaption();
     });
-    add(conditions, QStringLiteral("第3步：输入班级、教师、场地、教研组特征"), [this] {
+    addItem(conditions, QStringLiteral("第3步：输入班级、教师、场地、教研组特征"), [this] {
         conditions::ui::EntityDialog dialog(*m_session, *m_dialogs, this);
         dialog.exec();
         updateCaption();
     });
-    add(conditions, QStringLiteral("第4步：输入班级教学计划"), [this] {
+    addItem(conditions, QStringLiteral("第4步：输入班级教学计划"), [this] {
         if (const auto chosen = conditions::ui::PlanDialog::chooseClass(*m_session, *m_dialogs)) {
             conditions::ui::PlanDialog dialog(*m_session, *m_dialogs, *chosen, this);
             dialog.exec();
             updateCaption();
         }
     });
-    for (const char* caption : {"关联课设置(选修课)"}) {
-        add(conditions, QString::fromUtf8(caption), later);
-    }
-    QMenu* forbid = conditions->addMenu(QStringLiteral("指定相应位置不排"));
-    for (const char* caption :
-         {"指定班级相应位置不排", "指定课程相应位置不排", "指定教师相应位置不排",
-          "指定场地相应位置不排", "指定教研组相应位置不排"}) {
-        add(forbid, QString::fromUtf8(caption), later);
-    }
-    QMenu* fixed = conditions->addMenu(QStringLiteral("固定课程(预排课)"));
-    for (const char* caption : {"按班级固定课程", "按教师固定课程", "固定关联课"}) {
-        add(fixed, QString::fromUtf8(caption), later);
-    }
-    add(conditions, QStringLiteral("班级课程分配表"), later);
-    add(conditions, QStringLiteral("从课表文件中导入排课条件"), [this] {
+    addLaterItems(conditions, {"关联课设置(选修课)"});
+    addLaterItems(conditions->addMenu(QStringLiteral("指定相应位置不排")),
+                  {"指定班级相应位置不排", "指定课程相应位置不排", "指定教师相应位置不排",
+                   "指定场地相应位置不排", "指定教研组相应位置不排"});
+    addLaterItems(conditions->addMenu(QStringLiteral("固定课程(预排课)")),
+                  {"按班级固定课程", "按教师固定课程", "固定关联课"});
+    addLaterItems(conditions, {"班级课程分配表"});
+    addItem(conditions, QStringLiteral("从课表文件中导入排课条件"), [this] {
         if (m_session->importConditions()) {
             refreshAll();
         }
     });
-    add(conditions, QStringLiteral("将排课基本数据导出到Excel "), later);
+    addLaterItems(conditions, {"将排课基本数据导出到Excel "});
+}
 
+void MainWindow::buildSchedulingMenu() {
     QMenu* scheduling = menuBar()->addMenu(QStringLiteral("自动排课"));
-    add(scheduling, QStringLiteral("自动排课配置"), [this] { openSchedulingSettings(); });
+    addItem(scheduling, QStringLiteral("自动排课配置"), [this] { openSchedulingSettings(); });
     using Handler = engine::RunSummary (SchedulingCommands::*)();
-    auto command = [&](QMenu* menu, const char* caption, Handler handler) {
-        add(
-            menu, QString::fromUtf8(caption), [this, handler] { runCommand(handler); }, true);
+    auto command = [this](QMenu* menu, const char* caption, Handler handler) {
+        addItem(
+            menu, qt(caption), [this, handler] { runCommand(handler); }, true);
     };
     QMenu* ways = scheduling->addMenu(QStringLiteral("自动排课(多种方式)"));
     command(ways, "排设所有班级所有课程(较连续)", &SchedulingCommands::N22Click);
@@ -382,58 +355,67 @@ void MainWindow::buildMenus() {
     command(clear, "清除部分班级早自习课程", &SchedulingCommands::N66Click);
     command(clear, "清除所有班级晚自习课程", &SchedulingCommands::N68Click);
     command(clear, "清除部分班级晚自习课程", &SchedulingCommands::N69Click);
-    add(scheduling, QStringLiteral("将排好的课程表从excel导入"), later);
+    addLaterItems(scheduling, {"将排好的课程表从excel导入"});
+}
 
+void MainWindow::buildViewMenu() {
     QMenu* view = menuBar()->addMenu(QStringLiteral("查看与调整"));
-    add(view, QStringLiteral("手动调课设置"), [this] {
+    addItem(view, QStringLiteral("手动调课设置"), [this] {
         engine::ui::ExchangeSettingsDialog dialog(m_session->document(), this);
         if (dialog.exec() == QDialog::Accepted) {
             m_session->setModified(true);
         }
     });
-    for (const char* caption :
-         {"班级课表查看与调整", "教师课表查看", "场地课表查看", "空课教师查看", "课表检查"}) {
-        add(view, QString::fromUtf8(caption), later);
-    }
-    add(menuBar()->addMenu(QStringLiteral("监考表")), QStringLiteral("监考表排设"), later);
-    QMenu* statistics = menuBar()->addMenu(QStringLiteral("统计工具"));
-    add(statistics, QStringLiteral("教师教学计划统计"), later);
-    add(statistics, QStringLiteral("教师课时、教案统计"), later);
-    QMenu* print = menuBar()->addMenu(QStringLiteral("打印课表"));
-    for (const char* caption :
-         {"设置打印项目", "课表导出到Excel模板", "打印竖式全校总课表", "打印竖式若干班级课程表",
-          "打印竖式若干教师任课表", "打印若干场地使用情况表", "按科目打印竖式教师任课表",
-          "打印竖式学生课程表", "打印横式全校总课程表", "打印横式若干班级课程表",
-          "打印横式若干教师任课表", "打印横式若干场地使用详情", "按科目打印横式教师任课表",
-          "打印横式学生课程表", "打印本次调课记录"}) {
-        add(print, QString::fromUtf8(caption), later);
-    }
+    addLaterItems(
+        view, {"班级课表查看与调整", "教师课表查看", "场地课表查看", "空课教师查看", "课表检查"});
+}
+
+void MainWindow::buildInvigilationMenu() {
+    addLaterItems(menuBar()->addMenu(QStringLiteral("监考表")), {"监考表排设"});
+}
+
+void MainWindow::buildStatisticsMenu() {
+    addLaterItems(menuBar()->addMenu(QStringLiteral("统计工具")),
+                  {"教师教学计划统计", "教师课时、教案统计"});
+}
+
+void MainWindow::buildPrintMenu() {
+    addLaterItems(menuBar()->addMenu(QStringLiteral("打印课表")),
+                  {"设置打印项目", "课表导出到Excel模板", "打印竖式全校总课表",
+                   "打印竖式若干班级课程表", "打印竖式若干教师任课表", "打印若干场地使用情况表",
+                   "按科目打印竖式教师任课表", "打印竖式学生课程表", "打印横式全校总课程表",
+                   "打印横式若干班级课程表", "打印横式若干教师任课表", "打印横式若干场地使用详情",
+                   "按科目打印横式教师任课表", "打印横式学生课程表", "打印本次调课记录"});
+}
+
+void MainWindow::buildHelpMenu() {
     QMenu* help = menuBar()->addMenu(QStringLiteral("使用说明"));
     QMenu* skins = help->addMenu(QStringLiteral("界面选择"));
     for (const char* caption : {"缤纷世界", "蓝色恋人", "金属之光", "激情岁月", "成熟人生"}) {
-        const QString name = QString::fromUtf8(caption);
-        add(skins, name, [this, name] {
-            const SkinChoice choice =
-                shell::chooseSkin(name.toStdString(), dataFolder(), m_settingsFile);
+        const QString name = qt(caption);
+        addItem(skins, name, [this, name] {
+            const SkinChoice choice = shell::chooseSkin(utf8(name), dataFolder(), m_settingsFile);
             std::string error;
             if (choice.skinFile && !applySkin(*choice.skinFile, &error)) {
-                QMessageBox::warning(this, windowTitle(), q(error));
+                QMessageBox::warning(this, windowTitle(), qt(error));
             } else if (!choice.settingsError.empty()) {
-                QMessageBox::warning(this, windowTitle(), q(choice.settingsError));
+                QMessageBox::warning(this, windowTitle(), qt(choice.settingsError));
             }
         });
     }
-    add(help, QStringLiteral("操作指南"), [this] { openOperatingGuide(this, dataFolder()); });
-    add(help, QStringLiteral("关于Ordinel排课软件"), [this] {
+    addItem(help, QStringLiteral("操作指南"), [this] { openOperatingGuide(this, dataFolder()); });
+    addItem(help, QStringLiteral("关于Ordinel排课软件"), [this] {
         QMessageBox::about(this, QStringLiteral("关于排课软件"),
                            QStringLiteral("Ordinel排课软件 V2018.88 增强版"));
     });
+}
 
+void MainWindow::buildToolBar(const FileActions& file) {
     // Six buttons, icons only; the first five carry their hints.
     QToolBar* tools = addToolBar(QStringLiteral("工具"));
     tools->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    auto button = [&](QStyle::StandardPixmap icon, const QString& hint, QAction* same,
-                      std::function<void()> work) {
+    auto button = [this, tools](QStyle::StandardPixmap icon, const QString& hint, QAction* same,
+                                std::function<void()> work) {
         QAction* a = tools->addAction(style()->standardIcon(icon), hint);
         a->setToolTip(hint);
         a->setObjectName(QStringLiteral("tool") + QString::number(tools->actions().size()));
@@ -444,9 +426,9 @@ void MainWindow::buildMenus() {
         }
         return a;
     };
-    button(QStyle::SP_FileIcon, QStringLiteral("新建"), newAction, {});
-    button(QStyle::SP_DialogOpenButton, QStringLiteral("打开"), openAction, {});
-    button(QStyle::SP_DialogSaveButton, QStringLiteral("保存"), saveAction, {});
+    button(QStyle::SP_FileIcon, QStringLiteral("新建"), file.newFile, {});
+    button(QStyle::SP_DialogOpenButton, QStringLiteral("打开"), file.open, {});
+    button(QStyle::SP_DialogSaveButton, QStringLiteral("保存"), file.save, {});
     button(QStyle::SP_FileDialogDetailedView, QStringLiteral("设置"), nullptr,
            [this] { openSchedulingSettings(); });
     m_timetableActions.push_back(button(QStyle::SP_MediaPlay, QStringLiteral("自动排课"), nullptr,

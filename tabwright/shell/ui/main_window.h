@@ -12,9 +12,12 @@
 #include <QMainWindow>
 
 #include <filesystem>
+#include <functional>
+#include <initializer_list>
 #include <memory>
 
 class QLabel;
+class QMenu;
 class QStackedWidget;
 
 namespace tabwright::engine {
@@ -52,7 +55,29 @@ protected:
     void openSchedulingSettings();
 
 private:
+    // The file menu's items that the tool bar repeats.
+    struct FileActions {
+        QAction* newFile = nullptr;
+        QAction* open = nullptr;
+        QAction* save = nullptr;
+    };
+
+    // The menu bar from left to right, then the tool bar.
     void buildMenus();
+    FileActions buildFileMenu();
+    void buildConditionsMenu();
+    void buildSchedulingMenu();
+    void buildViewMenu();
+    void buildInvigilationMenu();
+    void buildStatisticsMenu();
+    void buildPrintMenu();
+    void buildHelpMenu();
+    void buildToolBar(const FileActions& file);
+    // A menu item; one that changes the timetable is disabled while a run is active.
+    QAction* addItem(QMenu* menu, const QString& caption, std::function<void()> handler,
+                     bool changesTimetable = false);
+    // Items whose windows come with a later version: they say so.
+    void addLaterItems(QMenu* menu, std::initializer_list<const char*> captions);
     void notAvailable();
     void updateCaption();
     void setRunning(bool running);

@@ -1,5 +1,6 @@
 #include "tabwright/shell/ui/skin_loader.h"
 
+#include "common/ui/qt_text.h"
 #include "tabwright/shell/skins.h"
 
 #include <QApplication>
@@ -17,7 +18,7 @@ QString builtInStyleSheet() {
 void applyBuiltInSkin() { qApp->setStyleSheet(builtInStyleSheet()); }
 
 bool applyStyleSheetFile(const fs::path& styleSheet) {
-    QFile file(QString::fromStdString(styleSheet.string()));
+    QFile file(common::ui::qt(styleSheet.string()));
     if (!file.open(QIODevice::ReadOnly)) {
         return false;
     }
