@@ -82,17 +82,19 @@ struct Outcome {
     std::vector<std::string> unknownNames; // names in the list that the school does not have
 };
 
-Outcome runOnce(const ConditionDocument& document,
-                const std::optional<std::vector<std::string>>& block, const CommandInfo& info,
-                const Arguments& a, std::uint64_t seed) {
+Outcome runOnce(const OpenSchool& school, const CommandInfo& info, const Arguments& a,
+                std::uint64_t seed) {
     Outcome outcome;
+    const ConditionDocument& document = school.document;
     common::NonInteractiveDialogs dialogs(a.has("--yes") ? common::Answer::Yes
                                                          : common::Answer::No);
     if (info.list) {
         dialogs.setChoices(nameList(a.option(info.list).value_or("")));
     }
-    // The timetable of the file is the starting point of partial and remaining-lesson runs.
-    const engine::InitResult init = engine::loadSchool(outcome.engine, document, block, dialogs);
+    // The timetable of the file, as opened, is the starting point of partial and
+    // remaining-lesson runs.
+    outcome.engine = school.engine;
+    const engine::InitResult& init = school.init;
     outcome.initialised = init.ok;
     outcome.initMessage = init.message;
     if (init.ok && info.list) {
@@ -190,7 +192,6 @@ int scheduleCommand(const Arguments& a, std::ostream& out, std::ostream& err) {
         return code;
     }
     const ConditionDocument& document = school->document;
-    const std::optional<std::vector<std::string>>& block = school->content.timetableLines;
 
     const auto start = std::chrono::steady_clock::now();
     std::vector<Outcome> outcomes(static_cast<std::size_t>(runs));
@@ -200,7 +201,7 @@ int scheduleCommand(const Arguments& a, std::ostream& out, std::ostream& err) {
     for (unsigned w = 0; w < workers; ++w) {
         threads.emplace_back([&, w] {
             for (std::size_t i = w; i < outcomes.size(); i += workers) {
-                outcomes[i] = runOnce(document, block, info, a, seed + i);
+                outcomes[i] = runOnce(*school, info, a, seed + i);
             }
         });
     }
