@@ -20,6 +20,9 @@ public:
     virtual void setValue(int percent, const std::string& label = {}) = 0;
     virtual void keepAlive() = 0;
     virtual void close() = 0;
+    // Whether the person asked long work to stop (a stop button); work that can end early with
+    // a usable result asks between its steps.
+    virtual bool stopRequested() { return false; }
 };
 
 // For callers that show nothing (command-line tool, batch work).

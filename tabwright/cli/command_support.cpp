@@ -22,9 +22,11 @@ const char* const kUsageText =
     "  tabwright-cli schedule FILE.tz -o OUT.tz [--command N22|N23|...] [--seed S] [--runs N]\n"
     "      [--classes A,B] [--teachers A,B] [--courses A,B] [--yes|--no] [--json] [--password "
     "TEXT]\n"
-    "      [--pairs] [--early-first] [--no-completion]\n"
+    "      [--pairs] [--early-first] [--no-completion] [--no-search] [--time-limit S]\n"
+    "      [--strict-wishes]\n"
     "      自动排课并保存结果（--pairs：连堂课程只排1、2 或 3、4节；--early-first：早自习和第1节\n"
-    "      正课尽量连上；--no-completion：不做最后的补排）\n"
+    "      正课尽量连上；--no-completion：不做最后的补排；--no-search：补排后不再搜索；\n"
+    "      --time-limit：搜索最多几秒，默认 60；--strict-wishes：严格遵守所有'尽量'条件）\n"
     "  tabwright-cli check FILE.tz --report 1..9 [--x N] [--part morning|afternoon]\n"
     "      [--period P] [--json] [--password TEXT]\n"
     "      课表检查报告\n";
@@ -47,11 +49,12 @@ std::string commandUsage(const std::string& command) {
 
 namespace {
 
-const std::set<std::string> kFlags = {"--json",  "--yes",         "--no",
-                                      "--pairs", "--early-first", "--no-completion"};
+const std::set<std::string> kFlags = {"--json",      "--yes",          "--no",
+                                      "--pairs",     "--early-first",  "--no-completion",
+                                      "--no-search", "--strict-wishes"};
 const std::set<std::string> kOptions = {
     "--password", "--chain", "--command", "--seed", "--runs", "--classes", "--teachers",
-    "--courses",  "-o",      "--report",  "--x",    "--part", "--period"};
+    "--courses",  "-o",      "--report",  "--x",    "--part", "--period",  "--time-limit"};
 
 } // namespace
 

@@ -83,7 +83,7 @@ struct Outcome {
 };
 
 Outcome runOnce(const OpenSchool& school, const CommandInfo& info, const Arguments& a,
-                std::uint64_t seed) {
+                std::uint64_t seed, double seconds) {
     Outcome outcome;
     const ConditionDocument& document = school.document;
     common::NonInteractiveDialogs dialogs(a.has("--yes") ? common::Answer::Yes
@@ -117,16 +117,23 @@ Outcome runOnce(const OpenSchool& school, const CommandInfo& info, const Argumen
     options.doublesInFixedPairs = a.has("--pairs");
     options.earlyNextToFirstPeriod = a.has("--early-first");
     options.finalCompletion = !a.has("--no-completion");
+    options.search = !a.has("--no-search");
+    options.strictWishes = a.has("--strict-wishes");
+    options.searchSeconds = seconds;
     SchedulingCommands commands(outcome.engine, document, dialogs, progress, random, options);
     outcome.summary = (commands.*info.handler)();
     outcome.anomalies = anomalyLines(outcome.engine);
     return outcome;
 }
 
-// The run that placed the most lessons; fewer shape anomalies break ties.
+// The run that placed the most lessons; fewer relaxed wishes, then fewer shape anomalies break
+// ties.
 bool better(const Outcome& a, const Outcome& b) {
     if (a.summary.lessons.placed() != b.summary.lessons.placed()) {
         return a.summary.lessons.placed() > b.summary.lessons.placed();
+    }
+    if (a.summary.relaxed.size() != b.summary.relaxed.size()) {
+        return a.summary.relaxed.size() < b.summary.relaxed.size();
     }
     return a.anomalies < b.anomalies;
 }
@@ -171,6 +178,14 @@ int scheduleCommand(const Arguments& a, std::ostream& out, std::ostream& err) {
         }
         runs = *value;
     }
+    double seconds = 60;
+    if (const auto text = a.option("--time-limit")) {
+        const auto value = common::strictInteger(*text);
+        if (!value || *value < 1 || *value > 86400) {
+            return fail(err, "--time-limit 应为 1 到 86400 之间的秒数", kUsage);
+        }
+        seconds = *value;
+    }
     std::uint64_t seed = 0;
     if (const auto text = a.option("--seed")) {
         try {
@@ -201,7 +216,7 @@ int scheduleCommand(const Arguments& a, std::ostream& out, std::ostream& err) {
     for (unsigned w = 0; w < workers; ++w) {
         threads.emplace_back([&, w] {
             for (std::size_t i = w; i < outcomes.size(); i += workers) {
-                outcomes[i] = runOnce(*school, info, a, seed + i);
+                outcomes[i] = runOnce(*school, info, a, seed + i, seconds);
             }
         });
     }
@@ -251,6 +266,9 @@ int scheduleCommand(const Arguments& a, std::ostream& out, std::ostream& err) {
                                         {"count", m.count}});
         }
         json["messages"] = summary.messages;
+        json["relaxed"] = summary.relaxed;
+        json["impossible"] = summary.impossible;
+        json["search"] = {{"steps", summary.searchSteps}, {"stopped", summary.searchStopped}};
         json["changed"] = summary.changed;
         json["milliseconds"] = ms;
         json["written"] = *a.option("-o");
@@ -273,6 +291,15 @@ int scheduleCommand(const Arguments& a, std::ostream& out, std::ostream& err) {
         out << "未排：" << first->className << oneLine(engine::classMissingText({first, last}))
             << "\n";
         first = last;
+    }
+    for (const std::string& lesson : summary.impossible) {
+        out << "无法排入：" << lesson << "\n";
+    }
+    for (const std::string& wish : summary.relaxed) {
+        out << wish << "\n";
+    }
+    if (summary.searchStopped) {
+        out << "搜索在时间限制内没有排完所有课程（--time-limit 可放宽）\n";
     }
     for (const std::string& message : summary.messages) {
         out << "提示：" << oneLine(message) << "\n";

@@ -13,6 +13,12 @@ struct RunOptions {
     // After the passes, one more completion for the lessons still missing (slot-filling chain,
     // then the displacement chain). On unless turned off.
     bool finalCompletion = true;
+    // After the final completion, a search that moves many lessons at once until every lesson is
+    // placed, the time limit is reached or the person stops it.
+    bool search = true;
+    double searchSeconds = 60;
+    // "严格遵守所有'尽量'条件": the search never relaxes a wish to place a lesson.
+    bool strictWishes = false;
 };
 
 } // namespace tabwright::engine

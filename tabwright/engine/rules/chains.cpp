@@ -158,6 +158,38 @@ Verdict PlacementRules::groupPlacementCheck(int c, int l, Position p) {
     return verdict;
 }
 
+Verdict PlacementRules::searchCheck(int c, int l, Position p, bool keepWishes) {
+    using enum Rule;
+    if (keepWishes) {
+        return runChain(*this,
+                        {VenueCapacity, TeacherConflicts, WeeklyCount, TeacherDayMaxima,
+                         MorningAfternoonQuota, SameDayGradesAndSubjects, PositionLimits,
+                         SpacingDays, UnwantedPeriods, NoonAdjacency, ConcentratedDays,
+                         MorningOrAfternoonOnly, HourAllocation},
+                        c, l, p, false);
+    }
+    Verdict verdict =
+        runChain(*this,
+                 {VenueCapacity, TeacherConflicts, WeeklyCount, MorningAfternoonQuota,
+                  SameDayGradesAndSubjects, PositionLimits, SpacingDays, NoonAdjacency,
+                  ConcentratedDays, MorningOrAfternoonOnly, HourAllocation},
+                 c, l, p, false);
+    const classplaninfm* plan = m_engine.planLineOf(c, l);
+    if (!verdict.allowed || !plan) {
+        return verdict;
+    }
+    // A maximum the teacher set is kept; the automatic one is a wish.
+    for (int t : teachersOf(*plan)) {
+        const teacherinfm& teacher = m_engine.teachertable[static_cast<std::size_t>(t)];
+        std::string message;
+        if ((teacher.maxPerDay != -1 || teacher.maxPerMorning != -1) &&
+            !teacherDayMaxima(c, l, p, message, t)) {
+            return {false, TeacherDayMaxima, message};
+        }
+    }
+    return verdict;
+}
+
 Verdict PlacementRules::linkedGroupCheck(int c, int l, Position p) {
     using enum Rule;
     return runChain(*this,

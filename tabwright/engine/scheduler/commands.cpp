@@ -62,6 +62,7 @@ RunSummary SchedulingCommands::summarised(const std::function<CommandResult()>& 
     const auto start = std::chrono::steady_clock::now();
     const std::vector<Lesson> before = lessonsOf(m_engine);
     m_log.clear();
+    m_search.reset();
     const CommandResult result = work();
     RunSummary summary;
     summary.milliseconds =
@@ -71,6 +72,17 @@ RunSummary SchedulingCommands::summarised(const std::function<CommandResult()>& 
     summary.openCourseFeatures = result.openCourseFeatures;
     summary.seed = m_random.seed();
     summary.messages = m_log.messages();
+    if (m_search) {
+        summary.searchSteps = m_search->steps;
+        summary.searchStopped = m_search->stopped || m_search->timedOut;
+        for (const RelaxedWish& wish : m_search->relaxed) {
+            summary.relaxed.push_back(wish.text());
+        }
+        for (const ImpossibleLesson& lesson : m_search->impossible) {
+            summary.impossible.push_back(lesson.className + "“" + lesson.course + "”：" +
+                                         lesson.reason);
+        }
+    }
     if (m_engine.initialised) {
         summary.lessons = lessonCounts(m_engine);
         summary.missing = missingLessonRecords(m_engine);
@@ -348,6 +360,22 @@ void SchedulingCommands::finalCompletion(Run& run, const std::vector<int>& class
     for (int c : classes) {
         unit("final", className(c), [&] { run.repair.finalCompletion(c); });
     }
+    if (!m_options.search) {
+        return;
+    }
+    SearchOptions options;
+    options.timeLimitSeconds = m_options.searchSeconds;
+    options.strictWishes = m_options.strictWishes;
+    options.classes = classes;
+    for (const LinkedGroup& group : run.groups) {
+        for (const LinkedMember& member : group.members) {
+            options.frozenLines.emplace_back(member.classIndex, member.lineIndex);
+        }
+    }
+    unit("search", "", [&] {
+        LessonSearch search(run.rules, m_random, options);
+        m_search = search.run(m_progress, [this] { return m_progress.stopRequested(); });
+    });
 }
 
 void SchedulingCommands::clearTeacher(int teacher) {

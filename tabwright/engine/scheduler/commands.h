@@ -11,9 +11,11 @@
 #include "tabwright/engine/engine.h"
 #include "tabwright/engine/reports/anomaly_reports.h"
 #include "tabwright/engine/run_options.h"
+#include "tabwright/engine/search/lesson_search.h"
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,6 +32,12 @@ struct RunSummary {
     double milliseconds = 0;
     bool changed = false;            // the timetable differs from the one before the command
     bool openCourseFeatures = false; // the person asked to set the course features first
+    // The search stage: its steps, whether a limit or the person ended it, the wishes it broke
+    // to place a lesson ("为排入…，放宽了…") and the lessons no timetable can hold, with why.
+    std::uint64_t searchSteps = 0;
+    bool searchStopped = false;
+    std::vector<std::string> relaxed;
+    std::vector<std::string> impossible;
 
     // "已排 X/Y 节，未排 N 节" over all day parts, for the status bar.
     std::string placedText() const;
@@ -119,6 +127,7 @@ private:
     common::Progress& m_progress;
     common::RandomSource& m_random;
     RunOptions m_options;
+    std::optional<SearchOutcome> m_search; // the last command's search stage, if it ran
     std::function<void(const std::string&)> m_trace;
 };
 

@@ -14,8 +14,6 @@
 
 namespace tabwright::engine {
 
-// The day parts a class command clears and fills again.
-enum PartKind { All = 0, Regular = 1, Early = 2, Evening = 3 };
 
 // The progress after item k of n of a phase running from F to T: F + round(k / n x (T - F)),
 // halves to even.

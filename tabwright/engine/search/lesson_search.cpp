@@ -1,0 +1,471 @@
+#include "tabwright/engine/search/lesson_search.h"
+
+#include "common/fields.h"
+
+#include <algorithm>
+#include <chrono>
+#include <optional>
+
+namespace tabwright::engine {
+
+using common::Position;
+
+namespace {
+
+bool holds(const classsheetinfm& cell, const std::string& course) {
+    return cell.occupied() && (cell.course == course || cell.secondCourse == course);
+}
+
+// Between two looks at the clock and the stop button.
+constexpr std::uint64_t kStepsPerLook = 16;
+
+} // namespace
+
+std::string RelaxedWish::text() const {
+    return "为排入" + className + "“" + course + "”（" + common::positionText(position) +
+           "），放宽了“" + std::string(ruleName(rule)) + "”";
+}
+
+LessonSearch::LessonSearch(PlacementRules& rules, common::RandomSource& random,
+                           SearchOptions options)
+    : m_rules(rules), m_engine(rules.engine()), m_random(random), m_options(std::move(options)) {
+    m_scope.assign(m_engine.classtable.size(), m_options.classes.empty());
+    for (int c : m_options.classes) {
+        if (c >= 0 && c < static_cast<int>(m_scope.size())) {
+            m_scope[static_cast<std::size_t>(c)] = true;
+        }
+    }
+    buildGroups();
+}
+
+bool LessonSearch::inScope(int classIndex) const {
+    return classIndex >= 0 && classIndex < static_cast<int>(m_scope.size()) &&
+           m_scope[static_cast<std::size_t>(classIndex)];
+}
+
+void LessonSearch::buildGroups() {
+    auto searchable = [&](const classplaninfm& line) {
+        return line.weekly > 0 && !line.hasHalf && line.syncCourse.empty() &&
+               line.studentGroupIndex < 0 && line.courseIndex >= 0;
+    };
+    auto frozen = [&](int c, int l) {
+        return std::find(m_options.frozenLines.begin(), m_options.frozenLines.end(),
+                         std::pair{c, l}) != m_options.frozenLines.end();
+    };
+    for (std::size_t c = 0; c < m_engine.classplantable.size(); ++c) {
+        const auto& lines = m_engine.classplantable[c].lines;
+        for (std::size_t l = 0; l < lines.size(); ++l) {
+            const int ci = static_cast<int>(c);
+            const int li = static_cast<int>(l);
+            if (m_groupOf.contains({ci, li})) {
+                continue;
+            }
+            const classplaninfm& line = lines[l];
+            Group group{line.course, {{ci, li}}};
+            bool ok = searchable(line) && !frozen(ci, li);
+            for (const std::string& name : line.mergedClasses) {
+                const int k = m_engine.classIndex(name);
+                const int lk = k >= 0 ? m_engine.planLine(k, line.course) : -1;
+                if (k < 0 || lk < 0 || k == ci) {
+                    continue;
+                }
+                const classplaninfm* theirs = m_engine.planLineOf(k, lk);
+                ok = ok && theirs && searchable(*theirs) && !frozen(k, lk);
+                if (std::find(group.members.begin(), group.members.end(), std::pair{k, lk}) ==
+                    group.members.end()) {
+                    group.members.emplace_back(k, lk);
+                }
+            }
+            std::sort(group.members.begin(), group.members.end());
+            const int index = ok ? static_cast<int>(m_groups.size()) : -1;
+            for (const auto& member : group.members) {
+                m_groupOf.emplace(member, index);
+            }
+            if (ok) {
+                m_groups.push_back(std::move(group));
+            }
+        }
+    }
+    m_impossible.assign(m_groups.size(), false);
+}
+
+double LessonSearch::missingOf(int group) const {
+    const weekstructure& week = m_engine.week;
+    const Group& g = m_groups[static_cast<std::size_t>(group)];
+    double least = -1;
+    for (const auto& [c, l] : g.members) {
+        const classplaninfm* line = m_engine.planLineOf(c, l);
+        const double placed = m_engine.countLessons(c, g.course, 1, week.daycount,
+                                                    week.firstMorning(), week.lastAfternoon());
+        const double missing = std::max(0.0, line->weekly - placed);
+        least = least < 0 ? missing : std::min(least, missing);
+    }
+    return std::max(0.0, least);
+}
+
+double LessonSearch::missing() const {
+    double total = 0;
+    for (std::size_t g = 0; g < m_groups.size(); ++g) {
+        total += missingOf(static_cast<int>(g));
+    }
+    return total;
+}
+
+int LessonSearch::movableGroup(int classIndex, Position p) const {
+    const classsheetinfm* cell = m_engine.weekCell(classIndex, p);
+    if (!inScope(classIndex) || !cell || cell->status != cellstatus::placed || cell->isSplit() ||
+        cell->course.empty()) {
+        return -1;
+    }
+    const int l = m_engine.planLine(classIndex, cell->course);
+    const auto found = m_groupOf.find({classIndex, l});
+    if (found == m_groupOf.end() || found->second < 0) {
+        return -1;
+    }
+    // A merged lesson moves only when all its classes have it here.
+    for (const auto& [k, lk] : m_groups[static_cast<std::size_t>(found->second)].members) {
+        const classsheetinfm* theirs = m_engine.weekCell(k, p);
+        if (!inScope(k) || !theirs || theirs->status != cellstatus::placed || theirs->isSplit() ||
+            theirs->course != cell->course) {
+            return -1;
+        }
+    }
+    // A period of a double lesson or a block stays with its neighbour.
+    const classplaninfm* line = m_engine.planLineOf(classIndex, l);
+    if (line->linkLimit != DoubleLimit::None) {
+        const weekstructure& week = m_engine.week;
+        for (int q : {p.period - 1, p.period + 1}) {
+            const classsheetinfm* next = m_engine.weekCell(classIndex, {p.day, q});
+            if (week.isRegular(q) && next && next->occupied() && next->course == cell->course) {
+                return -1;
+            }
+        }
+    }
+    return found->second;
+}
+
+std::optional<std::vector<int>> LessonSearch::blockers(int group, Position p) const {
+    const Group& g = m_groups[static_cast<std::size_t>(group)];
+    std::vector<int> out;
+    auto add = [&](int h) {
+        if (h < 0 || h == group) {
+            return false;
+        }
+        if (std::find(out.begin(), out.end(), h) == out.end()) {
+            out.push_back(h);
+        }
+        return true;
+    };
+    auto member = [&](int k) {
+        return std::any_of(g.members.begin(), g.members.end(),
+                           [k](const auto& m) { return m.first == k; });
+    };
+    for (const auto& [c, l] : g.members) {
+        const classsheetinfm* cell = m_engine.weekCell(c, p);
+        if (!cell || cell->status == cellstatus::blocked || cell->status == cellstatus::fixed ||
+            m_rules.classForbidden(m_engine.classtable[static_cast<std::size_t>(c)].name, p)) {
+            return std::nullopt;
+        }
+        if (cell->occupied() && !add(movableGroup(c, p))) {
+            return std::nullopt;
+        }
+    }
+    // The teachers' lessons elsewhere at the same time.
+    for (const auto& [c, l] : g.members) {
+        for (int t : m_rules.teachersOf(*m_engine.planLineOf(c, l))) {
+            for (const teacherrenke& a :
+                 m_engine.teacherloadtable[static_cast<std::size_t>(t)].assignments) {
+                if (member(a.classIndex)) {
+                    continue;
+                }
+                const classsheetinfm* cell = m_engine.weekCell(a.classIndex, p);
+                if (cell && holds(*cell, a.course) && !add(movableGroup(a.classIndex, p))) {
+                    return std::nullopt;
+                }
+            }
+        }
+    }
+    // A venue that would be over its capacity: its other lessons go, whole merged lessons at a
+    // time, until the group fits.
+    const classplaninfm* first = m_engine.planLineOf(g.members[0].first, g.members[0].second);
+    if (first->venueIndex >= 0) {
+        const groundinfm& venue = m_engine.groundtable[static_cast<std::size_t>(first->venueIndex)];
+        if (venue.capacity >= 0) {
+            std::vector<int> users; // classes using the venue, one entry per cell
+            for (std::size_t k = 0; k < m_engine.timetable.size(); ++k) {
+                const classsheetinfm* cell = m_engine.weekCell(static_cast<int>(k), p);
+                if (!member(static_cast<int>(k)) && cell && cell->occupied() &&
+                    (cell->venue == venue.name || cell->secondVenue == venue.name)) {
+                    users.push_back(static_cast<int>(k));
+                }
+            }
+            auto freed = [&] {
+                int count = 0;
+                for (int k : users) {
+                    const int h = movableGroup(k, p);
+                    count += h >= 0 && std::find(out.begin(), out.end(), h) != out.end() ? 1 : 0;
+                }
+                return count;
+            };
+            const int over = static_cast<int>(users.size() + g.members.size()) - venue.capacity;
+            if (over > 0) {
+                const std::size_t start =
+                    users.empty()
+                        ? 0
+                        : static_cast<std::size_t>(m_random.below(static_cast<int>(users.size())));
+                for (std::size_t i = 0; i < users.size() && freed() < over; ++i) {
+                    add(movableGroup(users[(start + i) % users.size()], p));
+                }
+                if (freed() < over) {
+                    return std::nullopt;
+                }
+            }
+        }
+    }
+    return out;
+}
+
+void LessonSearch::eject(int group, Position p, std::vector<Cell>& saved) {
+    const Group& g = m_groups[static_cast<std::size_t>(group)];
+    for (const auto& [k, lk] : g.members) {
+        classsheetinfm* cell = m_engine.cell(k, p);
+        if (cell && cell->status == cellstatus::placed && !cell->isSplit() &&
+            cell->course == g.course) {
+            saved.push_back({k, p, *cell});
+            cell->clear();
+        }
+    }
+}
+
+LessonSearch::Attempt LessonSearch::tryPlace(int group, Position p, bool keepWishes) {
+    const std::optional<std::vector<int>> inTheWay = blockers(group, p);
+    if (!inTheWay) {
+        return {};
+    }
+    std::vector<Cell> saved;
+    for (int h : *inTheWay) {
+        eject(h, p, saved);
+    }
+    auto undo = [&] {
+        for (auto it = saved.rbegin(); it != saved.rend(); ++it) {
+            *m_engine.cell(it->classIndex, it->position) = it->before;
+        }
+    };
+    Attempt attempt;
+    for (const auto& [c, l] : m_groups[static_cast<std::size_t>(group)].members) {
+        if (!m_rules.searchCheck(c, l, p, keepWishes).allowed) {
+            undo();
+            return {};
+        }
+        if (!keepWishes && attempt.relaxedRule == Rule::None) {
+            const Verdict wish = m_rules.searchCheck(c, l, p, true);
+            attempt.relaxedRule = wish.allowed ? Rule::None : wish.rule;
+        }
+        saved.push_back({c, p, *m_engine.cell(c, p)});
+        m_engine.putLine(c, l, p, cellstatus::placed);
+    }
+    attempt.placed = true;
+    attempt.ejected = *inTheWay;
+    return attempt;
+}
+
+bool LessonSearch::step() {
+    ++m_steps;
+    std::vector<int> open;
+    for (std::size_t g = 0; g < m_groups.size(); ++g) {
+        const int gi = static_cast<int>(g);
+        const bool scoped = std::all_of(m_groups[g].members.begin(), m_groups[g].members.end(),
+                                        [&](const auto& m) { return inScope(m.first); });
+        if (!m_impossible[g] && scoped && missingOf(gi) > 0) {
+            open.push_back(gi);
+        }
+    }
+    if (open.empty()) {
+        return false;
+    }
+    const int group = open[static_cast<std::size_t>(m_random.below(static_cast<int>(open.size())))];
+    const Group& g = m_groups[static_cast<std::size_t>(group)];
+
+    struct Candidate {
+        Position position;
+        std::size_t cost;
+        int tie;
+    };
+    std::vector<Candidate> candidates;
+    const weekstructure& week = m_engine.week;
+    for (int d = 1; d <= week.daycount; ++d) {
+        for (int q = week.firstMorning(); q <= week.lastAfternoon(); ++q) {
+            const Position p{d, q};
+            const std::optional<std::vector<int>> inTheWay = blockers(group, p);
+            if (!inTheWay) {
+                continue;
+            }
+            const auto tabu = m_tabu.find({group, common::positionText(p)});
+            if (!inTheWay->empty() && tabu != m_tabu.end() && tabu->second > m_steps) {
+                continue;
+            }
+            candidates.push_back({p, inTheWay->size(), m_random.below(1 << 20)});
+        }
+    }
+    std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
+        return a.cost != b.cost ? a.cost < b.cost : a.tie < b.tie;
+    });
+    for (const bool keepWishes : {true, false}) {
+        if (!keepWishes && m_options.strictWishes) {
+            break;
+        }
+        for (const Candidate& candidate : candidates) {
+            const Attempt attempt = tryPlace(group, candidate.position, keepWishes);
+            if (!attempt.placed) {
+                continue;
+            }
+            const std::string key = common::positionText(candidate.position);
+            for (int h : attempt.ejected) {
+                m_tabu[{h, key}] = m_steps + 7 + static_cast<std::uint64_t>(m_random.below(10));
+                m_relaxed.erase({h, key});
+            }
+            if (attempt.relaxedRule != Rule::None) {
+                const auto& [c, l] = g.members.front();
+                m_relaxed[{group, key}] = {m_engine.classtable[static_cast<std::size_t>(c)].name,
+                                           g.course, candidate.position, attempt.relaxedRule};
+            }
+            return true;
+        }
+    }
+    return true;
+}
+
+std::vector<ImpossibleLesson> LessonSearch::findImpossible() {
+    std::vector<ImpossibleLesson> found;
+    const weekstructure& week = m_engine.week;
+    auto className = [&](int c) { return m_engine.classtable[static_cast<std::size_t>(c)].name; };
+    auto mark = [&](int g, const std::string& reason) {
+        if (m_impossible[static_cast<std::size_t>(g)]) {
+            return;
+        }
+        m_impossible[static_cast<std::size_t>(g)] = true;
+        const Group& group = m_groups[static_cast<std::size_t>(g)];
+        found.push_back({className(group.members.front().first), group.course, reason});
+    };
+    // No period of the week where every class of the lesson may have it.
+    for (std::size_t g = 0; g < m_groups.size(); ++g) {
+        const Group& group = m_groups[g];
+        if (missingOf(static_cast<int>(g)) <= 0) {
+            continue;
+        }
+        bool anywhere = false;
+        for (int d = 1; d <= week.daycount && !anywhere; ++d) {
+            for (int q = week.firstMorning(); q <= week.lastAfternoon() && !anywhere; ++q) {
+                const Position p{d, q};
+                anywhere = std::all_of(group.members.begin(), group.members.end(), [&](auto m) {
+                    const classsheetinfm* cell = m_engine.weekCell(m.first, p);
+                    std::string message;
+                    return cell && cell->status != cellstatus::blocked &&
+                           (cell->status != cellstatus::fixed || cell->course == group.course) &&
+                           !m_rules.classForbidden(className(m.first), p) &&
+                           m_rules.positionLimits(m.first, m.second, p, message);
+                });
+            }
+        }
+        if (!anywhere) {
+            mark(static_cast<int>(g), "一周中没有可以排这门课的节次（不排、固定课或排课限制）");
+        }
+    }
+    // A teacher with more lessons than the periods left open to the teacher.
+    for (std::size_t t = 0; t < m_engine.teachertable.size(); ++t) {
+        const std::string& name = m_engine.teachertable[t].name;
+        std::vector<std::pair<int, int>> lessons; // distinct: a merged lesson once
+        double load = 0;
+        for (const teacherrenke& a : m_engine.teacherloadtable[t].assignments) {
+            const auto entry = m_groupOf.find({a.classIndex, a.lineIndex});
+            const std::pair key =
+                entry != m_groupOf.end() && entry->second >= 0
+                    ? m_groups[static_cast<std::size_t>(entry->second)].members.front()
+                    : std::pair{a.classIndex, a.lineIndex};
+            if (std::find(lessons.begin(), lessons.end(), key) != lessons.end()) {
+                continue;
+            }
+            lessons.push_back(key);
+            const classplaninfm* line = m_engine.planLineOf(a.classIndex, a.lineIndex);
+            load += line ? line->weekly + (line->hasHalf ? 0.5 : 0.0) : 0.0;
+        }
+        int open = 0;
+        for (int d = 1; d <= week.daycount; ++d) {
+            for (int q = week.firstMorning(); q <= week.lastAfternoon(); ++q) {
+                open += m_rules.teacherForbidden(name, {d, q}) ? 0 : 1;
+            }
+        }
+        if (load <= open) {
+            continue;
+        }
+        const std::string reason = "“" + name + "”教师每周" + common::decimalText(load) +
+                                   "节课，但只有" + std::to_string(open) + "个可以上课的节次";
+        for (const auto& key : lessons) {
+            const auto entry = m_groupOf.find(key);
+            if (entry != m_groupOf.end() && entry->second >= 0 && missingOf(entry->second) > 0) {
+                mark(entry->second, reason);
+            }
+        }
+    }
+    return found;
+}
+
+SearchOutcome LessonSearch::run(common::Progress& progress, const std::function<bool()>& stop) {
+    SearchOutcome outcome;
+    outcome.missingBefore = missing();
+    if (outcome.missingBefore <= 0) {
+        return outcome;
+    }
+    outcome.impossible = findImpossible();
+    const auto start = std::chrono::steady_clock::now();
+    double best = missing();
+    std::vector<classschedule> bestTimetable = m_engine.timetable;
+    auto bestRelaxed = m_relaxed;
+    double shown = -1;
+    std::uint64_t improved = 0;
+    while (best > 0) {
+        if ((m_options.maxSteps > 0 && m_steps >= m_options.maxSteps) ||
+            (m_options.stallSteps > 0 && m_steps - improved >= m_options.stallSteps)) {
+            break;
+        }
+        if (m_steps % kStepsPerLook == 0) {
+            const double seconds =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            if (m_options.timeLimitSeconds > 0 && seconds >= m_options.timeLimitSeconds) {
+                outcome.timedOut = true;
+                break;
+            }
+            if (stop && stop()) {
+                outcome.stopped = true;
+                break;
+            }
+            if (best != shown) {
+                shown = best;
+                progress.setValue(99, "仍有 " + common::decimalText(best) + " 节未排");
+            }
+        }
+        progress.keepAlive();
+        if (!step()) {
+            break;
+        }
+        const double now = missing();
+        if (now < best) {
+            best = now;
+            improved = m_steps;
+            bestTimetable = m_engine.timetable;
+            bestRelaxed = m_relaxed;
+        }
+    }
+    if (missing() > best) {
+        m_engine.timetable = std::move(bestTimetable);
+        m_relaxed = std::move(bestRelaxed);
+    }
+    outcome.steps = m_steps;
+    outcome.missingAfter = missing();
+    for (const auto& [key, wish] : m_relaxed) {
+        outcome.relaxed.push_back(wish);
+    }
+    return outcome;
+}
+
+} // namespace tabwright::engine

@@ -1,0 +1,121 @@
+#pragma once
+
+// The search stage: after the greedy passes, the lessons still missing are placed by ejection
+// chains. A missing lesson goes to the regular period of its class where it displaces the fewest
+// movable lessons, the engine's own rules deciding what may stand where; whatever it displaces is
+// missing in turn and is placed the same way. A short tabu memory keeps a displaced lesson from
+// going straight back. The best timetable seen is the one kept.
+//
+// Everything random draws from the run's generator and the search counts its steps, so the same
+// seed gives the same timetable unless the time limit or the person stops it first.
+
+#include "common/progress.h"
+#include "common/random_source.h"
+#include "tabwright/engine/rules/placement_rules.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tabwright::engine {
+
+struct SearchOptions {
+    double timeLimitSeconds = 60; // 0 or less: no time limit
+    std::uint64_t maxSteps = 0;   // 0: no step limit
+    // Wishes (the automatic day maxima, the unwanted-period quota) stay as hard as the rest.
+    bool strictWishes = false;
+    // Steps without a better timetable after which the search gives up; 0: never.
+    std::uint64_t stallSteps = 50000;
+    std::vector<int> classes; // the classes whose lessons may move; empty: every class
+    // Plan lines (class, line) the search leaves where they are: the linked groups' lessons.
+    std::vector<std::pair<int, int>> frozenLines;
+};
+
+// A wish the search broke to place a lesson that could not go anywhere else.
+struct RelaxedWish {
+    std::string className;
+    std::string course;
+    common::Position position;
+    Rule rule = Rule::None;
+
+    // "为排入初一(1)班“体育”(星期一第2节)，放宽了“教师每天课时上限”"
+    std::string text() const;
+    friend bool operator==(const RelaxedWish&, const RelaxedWish&) = default;
+};
+
+// A lesson no timetable can hold, found before the search spends time on it.
+struct ImpossibleLesson {
+    std::string className;
+    std::string course;
+    std::string reason;
+};
+
+struct SearchOutcome {
+    double missingBefore = 0;
+    double missingAfter = 0;
+    std::uint64_t steps = 0;
+    bool timedOut = false;
+    bool stopped = false;
+    std::vector<RelaxedWish> relaxed;
+    std::vector<ImpossibleLesson> impossible;
+};
+
+class LessonSearch {
+public:
+    LessonSearch(PlacementRules& rules, common::RandomSource& random, SearchOptions options);
+
+    // Runs until nothing searchable is missing, a limit is reached or stop() says so (asked
+    // between steps); the timetable is left at the best state found.
+    SearchOutcome run(common::Progress& progress, const std::function<bool()>& stop = {});
+
+    // The missing regular periods of the lines the search works on.
+    double missing() const;
+
+private:
+    // One lesson as the search moves it: a plan line and the lines of its merged classes,
+    // placed at one position together.
+    struct Group {
+        std::string course;
+        std::vector<std::pair<int, int>> members; // (class, line), class order
+    };
+    struct Cell {
+        int classIndex;
+        common::Position position;
+        classsheetinfm before;
+    };
+    struct Attempt {
+        bool placed = false;
+        std::vector<int> ejected; // groups whose lesson at the position was taken out
+        Rule relaxedRule = Rule::None;
+    };
+
+    void buildGroups();
+    double missingOf(int group) const;
+    bool inScope(int classIndex) const;
+    // The group of the lesson in a cell when the search may move it, or -1.
+    int movableGroup(int classIndex, common::Position p) const;
+    // The groups standing in the way at p, or nothing when something that cannot move does.
+    std::optional<std::vector<int>> blockers(int group, common::Position p) const;
+    void eject(int group, common::Position p, std::vector<Cell>& saved);
+    Attempt tryPlace(int group, common::Position p, bool keepWishes);
+    bool step();
+    std::vector<ImpossibleLesson> findImpossible();
+
+    PlacementRules& m_rules;
+    Engine& m_engine;
+    common::RandomSource& m_random;
+    SearchOptions m_options;
+    std::vector<Group> m_groups;
+    std::map<std::pair<int, int>, int> m_groupOf;                 // (class, line) -> group
+    std::vector<bool> m_impossible;                               // per group
+    std::vector<bool> m_scope;                                    // per class
+    std::map<std::pair<int, std::string>, std::uint64_t> m_tabu;  // (group, position) -> until
+    std::map<std::pair<int, std::string>, RelaxedWish> m_relaxed; // (group, position) -> wish
+    std::uint64_t m_steps = 0;
+};
+
+} // namespace tabwright::engine
