@@ -456,10 +456,10 @@ SearchOutcome LessonSearch::run(common::Progress& progress, const std::function<
             bestRelaxed = m_relaxed;
         }
     }
-    if (missing() > best) {
-        m_engine.timetable = std::move(bestTimetable);
-        m_relaxed = std::move(bestRelaxed);
-    }
+    // The first of the best timetables: a search that found nothing better leaves the passes'
+    // timetable as it was.
+    m_engine.timetable = std::move(bestTimetable);
+    m_relaxed = std::move(bestRelaxed);
     outcome.steps = m_steps;
     outcome.missingAfter = missing();
     for (const auto& [key, wish] : m_relaxed) {
