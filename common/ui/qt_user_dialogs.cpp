@@ -117,7 +117,8 @@ void QtProgress::open(const std::string& caption) {
     close();
     m_dialog = new QProgressDialog(m_parent);
     m_dialog->setWindowTitle(qt(caption));
-    m_dialog->setCancelButton(nullptr);
+    // "停止" ends a search early; the run keeps the best timetable it found.
+    m_dialog->setCancelButtonText(QStringLiteral("停止"));
     m_dialog->setRange(0, 100);
     m_dialog->setMinimumDuration(0);
     m_dialog->setWindowModality(Qt::ApplicationModal);
@@ -136,6 +137,8 @@ void QtProgress::setValue(int percent, const std::string& label) {
     }
     m_dialog->setValue(percent);
 }
+
+bool QtProgress::stopRequested() { return m_dialog && m_dialog->wasCanceled(); }
 
 void QtProgress::keepAlive() {
     ++m_keepAlives;

@@ -38,6 +38,7 @@ public:
     void setValue(int percent, const std::string& label) override;
     void keepAlive() override;
     void close() override;
+    bool stopRequested() override;
     // How often events were let through (tests count them).
     int keepAlives() const { return m_keepAlives; }
 

@@ -457,6 +457,8 @@ void classUnplacedReport(const Engine& engine, ReportResult& out) {
         addBlock(out, first->className, {classMissingText({first, last})});
         first = last;
     }
+    // The wishes the last run broke to place its lessons, so the trade is seen with the gaps.
+    addBlock(out, std::string(kRelaxedWishesTitle), engine.relaxedWishes);
 }
 
 LessonCounts lessonCounts(const Engine& engine) {

@@ -8,6 +8,7 @@
 #include "tabwright/engine/engine.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tabwright::engine {
@@ -27,7 +28,9 @@ void periodOverloadReport(const Engine& engine, int k, double threshold, ReportR
 void sameProgressReport(const Engine& engine, ReportResult& out);
 void unevenLoadReport(const Engine& engine, double threshold, ReportResult& out);
 void teacherUnplacedReport(const Engine& engine, ReportResult& out);
+// Missing lessons class by class, then a block of the wishes the last run relaxed (if any).
 void classUnplacedReport(const Engine& engine, ReportResult& out);
+inline constexpr std::string_view kRelaxedWishesTitle = "放宽的'尽量'条件";
 
 // A missing lesson count of a class's line, for the unplaced-lesson lists.
 struct MissingLessons {

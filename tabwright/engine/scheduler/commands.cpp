@@ -63,6 +63,7 @@ RunSummary SchedulingCommands::summarised(const std::function<CommandResult()>& 
     const std::vector<Lesson> before = lessonsOf(m_engine);
     m_log.clear();
     m_search.reset();
+    m_engine.relaxedWishes.clear();
     const CommandResult result = work();
     RunSummary summary;
     summary.milliseconds =
@@ -78,6 +79,7 @@ RunSummary SchedulingCommands::summarised(const std::function<CommandResult()>& 
         for (const RelaxedWish& wish : m_search->relaxed) {
             summary.relaxed.push_back(wish.text());
         }
+        m_engine.relaxedWishes = summary.relaxed;
         for (const ImpossibleLesson& lesson : m_search->impossible) {
             summary.impossible.push_back(lesson.className + "“" + lesson.course + "”：" +
                                          lesson.reason);

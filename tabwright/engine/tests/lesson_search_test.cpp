@@ -1,5 +1,7 @@
 #include "tabwright/engine/search/lesson_search.h"
 
+#include "tabwright/engine/reports/anomaly_reports.h"
+
 #include "tabwright/engine/tests/school_fixture.h"
 
 #include <gtest/gtest.h>
@@ -123,6 +125,12 @@ TEST_F(LessonSearchTest, AWishIsRelaxedOnlyWhenNothingElseWorksAndIsListed) {
         EXPECT_EQ(outcome.relaxed[0].text(), "为排入初一1班“语文”（" +
                                                  common::positionText(outcome.relaxed[0].position) +
                                                  "），放宽了“教师每天课时上限”");
+        // The missing-lessons report lists what the run relaxed.
+        engine.relaxedWishes = {outcome.relaxed[0].text()};
+        ReportResult report;
+        classUnplacedReport(engine, report);
+        ASSERT_EQ(report.names, Lines{std::string(kRelaxedWishesTitle)});
+        EXPECT_EQ(report.details[1], outcome.relaxed[0].text());
     }
 }
 

@@ -8,10 +8,12 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 
 #include <string>
 #include <vector>
@@ -136,6 +138,18 @@ SchedulingSettingsDialog::SchedulingSettingsDialog(document::ConditionDocument& 
     m_earlyFirst = new QCheckBox(QStringLiteral("早自习和第1节正课尽量连上"), this);
     m_earlyFirst->setObjectName(QStringLiteral("earlyFirst"));
     m_earlyFirst->setChecked(m_options.earlyNextToFirstPeriod);
+    m_strictWishes = new QCheckBox(QStringLiteral("严格遵守所有'尽量'条件"), this);
+    m_strictWishes->setObjectName(QStringLiteral("strictWishes"));
+    m_strictWishes->setChecked(m_options.strictWishes);
+    auto* searchRow = new QHBoxLayout;
+    m_searchSeconds = new QSpinBox(this);
+    m_searchSeconds->setObjectName(QStringLiteral("searchSeconds"));
+    m_searchSeconds->setRange(1, 3600);
+    m_searchSeconds->setValue(static_cast<int>(m_options.searchSeconds));
+    searchRow->addWidget(new QLabel(QStringLiteral("未排课程最多再搜索"), this));
+    searchRow->addWidget(m_searchSeconds);
+    searchRow->addWidget(new QLabel(QStringLiteral("秒"), this));
+    searchRow->addStretch();
 
     auto* right = new QVBoxLayout;
     right->addWidget(early);
@@ -143,6 +157,8 @@ SchedulingSettingsDialog::SchedulingSettingsDialog(document::ConditionDocument& 
     right->addWidget(unwanted);
     right->addWidget(m_pairs);
     right->addWidget(m_earlyFirst);
+    right->addWidget(m_strictWishes);
+    right->addLayout(searchRow);
     right->addStretch();
 
     auto* ok = new QPushButton(QStringLiteral("确定"), this);
@@ -206,6 +222,8 @@ void SchedulingSettingsDialog::store() {
     }
     m_options.doublesInFixedPairs = m_pairs->isChecked();
     m_options.earlyNextToFirstPeriod = m_earlyFirst->isChecked();
+    m_options.strictWishes = m_strictWishes->isChecked();
+    m_options.searchSeconds = m_searchSeconds->value();
     m_changed = true;
     accept();
 }

@@ -16,6 +16,7 @@
 class QCheckBox;
 class QComboBox;
 class QRadioButton;
+class QSpinBox;
 
 namespace tabwright::engine::ui {
 
@@ -43,6 +44,8 @@ private:
     std::array<QComboBox*, 4> m_unwanted{};
     QCheckBox* m_pairs = nullptr;
     QCheckBox* m_earlyFirst = nullptr;
+    QCheckBox* m_strictWishes = nullptr;
+    QSpinBox* m_searchSeconds = nullptr;
 };
 
 } // namespace tabwright::engine::ui

@@ -1,5 +1,6 @@
 #include "tabwright/shell/ui/main_window.h"
 
+#include "common/fields.h"
 #include "common/ui/qt_text.h"
 #include "tabwright/conditions/ui/course_dialog.h"
 #include "tabwright/conditions/ui/entity_dialog.h"
@@ -183,6 +184,12 @@ bool MainWindow::runCommand(engine::RunSummary (SchedulingCommands::*handler)())
     }
     if (m_session->engine().initialised) {
         m_status->setText(QStringLiteral("  ") + qt(summary.placedText()));
+    }
+    // What the search could not place, and the wishes it relaxed to place the rest.
+    std::vector<std::string> trade = summary.impossible;
+    trade.insert(trade.end(), summary.relaxed.begin(), summary.relaxed.end());
+    if (!trade.empty()) {
+        m_dialogs->message(common::MessageKind::Information, common::join(trade, '\r'));
     }
     refreshAll();
     if (summary.openCourseFeatures) {

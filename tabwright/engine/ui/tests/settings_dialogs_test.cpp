@@ -14,6 +14,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTimer>
 
 #include <ostream>
@@ -179,6 +180,10 @@ TEST(SchedulingSettingsDialog, ShowsTheDefaultsAndStoresTheChosenLine) {
     choose(dialog, unwanted(2), "3");
     choose(dialog, unwanted(3), "4");
     child<QCheckBox>(dialog, QStringLiteral("pairs"))->setChecked(true);
+    EXPECT_FALSE(child<QCheckBox>(dialog, QStringLiteral("strictWishes"))->isChecked());
+    EXPECT_EQ(child<QSpinBox>(dialog, QStringLiteral("searchSeconds"))->value(), 60);
+    child<QCheckBox>(dialog, QStringLiteral("strictWishes"))->setChecked(true);
+    child<QSpinBox>(dialog, QStringLiteral("searchSeconds"))->setValue(15);
     child<QPushButton>(dialog, QStringLiteral("ok"))->click();
 
     EXPECT_TRUE(dialog.changed());
@@ -190,6 +195,8 @@ TEST(SchedulingSettingsDialog, ShowsTheDefaultsAndStoresTheChosenLine) {
     EXPECT_TRUE(options.doublesInFixedPairs);
     EXPECT_FALSE(options.earlyNextToFirstPeriod);
     EXPECT_TRUE(options.finalCompletion);
+    EXPECT_TRUE(options.strictWishes);
+    EXPECT_EQ(options.searchSeconds, 15);
 
     // Opened again, the dialog shows what was stored and the options of the run.
     SchedulingSettingsDialog again(document, options, nullptr);
