@@ -356,11 +356,10 @@ SchedulingCommands::CommandResult SchedulingCommands::finish(bool ran) {
 }
 
 void SchedulingCommands::finalCompletion(Run& run, const std::vector<int>& classes) {
-    if (!m_options.finalCompletion) {
-        return;
-    }
-    for (int c : classes) {
-        unit("final", className(c), [&] { run.repair.finalCompletion(c); });
+    if (m_options.finalCompletion) {
+        for (int c : classes) {
+            unit("final", className(c), [&] { run.repair.finalCompletion(c); });
+        }
     }
     if (!m_options.search) {
         return;
