@@ -160,6 +160,12 @@ Verdict PlacementRules::groupPlacementCheck(int c, int l, Position p) {
 
 Verdict PlacementRules::searchCheck(int c, int l, Position p, bool keepWishes) {
     using enum Rule;
+    const classplaninfm* plan = m_engine.planLineOf(c, l);
+    // The periods of a double lesson or a block stay together.
+    std::string message;
+    if (plan && plan->linkLimit != DoubleLimit::None && !blockShape(c, l, p, message)) {
+        return {false, BlockShape, message};
+    }
     if (keepWishes) {
         return runChain(*this,
                         {VenueCapacity, TeacherConflicts, WeeklyCount, TeacherDayMaxima,
@@ -174,14 +180,13 @@ Verdict PlacementRules::searchCheck(int c, int l, Position p, bool keepWishes) {
                   SameDayGradesAndSubjects, PositionLimits, SpacingDays, NoonAdjacency,
                   ConcentratedDays, MorningOrAfternoonOnly, HourAllocation},
                  c, l, p, false);
-    const classplaninfm* plan = m_engine.planLineOf(c, l);
     if (!verdict.allowed || !plan) {
         return verdict;
     }
     // A maximum the teacher set is kept; the automatic one is a wish.
     for (int t : teachersOf(*plan)) {
         const teacherinfm& teacher = m_engine.teachertable[static_cast<std::size_t>(t)];
-        std::string message;
+        message.clear();
         if ((teacher.maxPerDay != -1 || teacher.maxPerMorning != -1) &&
             !teacherDayMaxima(c, l, p, message, t)) {
             return {false, TeacherDayMaxima, message};

@@ -99,8 +99,9 @@ public:
     Verdict teacherCentredCheck(int c, int l, common::Position p);
     Verdict groupPlacementCheck(int c, int l, common::Position p);
     Verdict linkedGroupCheck(int c, int l, common::Position p);
-    // The search stage: the slot-filling rules, with the wishes (the automatic day maxima and
-    // the unwanted-period quota) or without them. Leaves the candidate flag alone.
+    // The search stage: the slot-filling rules and, for a line of doubles or blocks, the block
+    // shape; with the wishes (the automatic day maxima and the unwanted-period quota) or without
+    // them. Leaves the candidate flag alone.
     Verdict searchCheck(int c, int l, common::Position p, bool keepWishes);
     Verdict selfStudyCheck(int c, int l, common::Position p);
 

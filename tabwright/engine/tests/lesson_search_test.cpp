@@ -149,3 +149,14 @@ TEST_F(LessonSearchTest, LessonsNoTimetableCanHoldAreReportedAndNotSearched) {
     EXPECT_EQ(positionsOf("初一2班", "数学").size(), 1u);
     EXPECT_EQ(outcome.missingAfter, 4);
 }
+
+TEST_F(LessonSearchTest, TheMissingPeriodOfABlockJoinsItsBlock) {
+    school.week = {"1|0|4|0|0|"};
+    school.plans = {{"初一1班", {lesson("数学", "李四", "2节", {{6, "1"}, {7, "2"}})}}};
+    for (std::uint64_t seed : {1u, 2u, 3u}) {
+        start();
+        put("初一1班", "数学", {1, 1});
+        EXPECT_EQ(search({}, seed).missingAfter, 0);
+        EXPECT_EQ(positionsOf("初一1班", "数学"), (Lines{"1.1", "1.2"})) << "seed " << seed;
+    }
+}
