@@ -3,6 +3,7 @@
 #include "common/fields.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <optional>
 
@@ -15,6 +16,9 @@ namespace {
 bool holds(const classsheetinfm& cell, const std::string& course) {
     return cell.occupied() && (cell.course == course || cell.secondCourse == course);
 }
+
+// The day parts the search fills: regular periods first in its bookkeeping, then self-study.
+constexpr std::array<DayPart, 3> kParts = {DayPart::Regular, DayPart::Early, DayPart::Evening};
 
 // Between two looks at the clock and the stop button.
 constexpr std::uint64_t kStepsPerLook = 16;
@@ -45,7 +49,8 @@ bool LessonSearch::inScope(int classIndex) const {
 
 void LessonSearch::buildGroups() {
     auto searchable = [&](const classplaninfm& line) {
-        return line.weekly > 0 && !line.hasHalf && line.syncCourse.empty() &&
+        return (line.weekly > 0 || line.earlyWeekly > 0 || line.eveningWeekly > 0) &&
+               !line.hasHalf && line.syncCourse.empty() &&
                line.studentGroupIndex < 0 && line.courseIndex >= 0;
     };
     auto frozen = [&](int c, int l) {
@@ -86,18 +91,21 @@ void LessonSearch::buildGroups() {
             }
         }
     }
-    m_impossible.assign(m_groups.size(), false);
+    m_impossible.assign(m_groups.size() * kParts.size(), false);
 }
 
-double LessonSearch::missingOf(int group) const {
+double LessonSearch::missingOf(int group, DayPart part) const {
     const weekstructure& week = m_engine.week;
     const Group& g = m_groups[static_cast<std::size_t>(group)];
     double least = -1;
     for (const auto& [c, l] : g.members) {
         const classplaninfm* line = m_engine.planLineOf(c, l);
+        const int needed = part == DayPart::Regular ? line->weekly
+                           : part == DayPart::Early ? line->earlyWeekly
+                                                    : line->eveningWeekly;
         const double placed = m_engine.countLessons(c, g.course, 1, week.daycount,
-                                                    week.firstMorning(), week.lastAfternoon());
-        const double missing = std::max(0.0, line->weekly - placed);
+                                                    week.firstPeriod(part), week.lastPeriod(part));
+        const double missing = std::max(0.0, needed - placed);
         least = least < 0 ? missing : std::min(least, missing);
     }
     return std::max(0.0, least);
@@ -106,7 +114,9 @@ double LessonSearch::missingOf(int group) const {
 double LessonSearch::missing() const {
     double total = 0;
     for (std::size_t g = 0; g < m_groups.size(); ++g) {
-        total += missingOf(static_cast<int>(g));
+        for (DayPart part : kParts) {
+            total += missingOf(static_cast<int>(g), part);
+        }
     }
     return total;
 }
@@ -253,11 +263,14 @@ LessonSearch::Attempt LessonSearch::tryPlace(int group, Position p, bool keepWis
     };
     Attempt attempt;
     for (const auto& [c, l] : m_groups[static_cast<std::size_t>(group)].members) {
-        if (!m_rules.searchCheck(c, l, p, keepWishes).allowed) {
+        const bool regular = m_engine.week.isRegular(p.period);
+        const Verdict verdict =
+            regular ? m_rules.searchCheck(c, l, p, keepWishes) : m_rules.selfStudyCheck(c, l, p);
+        if (!verdict.allowed) {
             undo();
             return {};
         }
-        if (!keepWishes && attempt.relaxedRule == Rule::None) {
+        if (regular && !keepWishes && attempt.relaxedRule == Rule::None) {
             const Verdict wish = m_rules.searchCheck(c, l, p, true);
             attempt.relaxedRule = wish.allowed ? Rule::None : wish.rule;
         }
@@ -271,19 +284,23 @@ LessonSearch::Attempt LessonSearch::tryPlace(int group, Position p, bool keepWis
 
 bool LessonSearch::step() {
     ++m_steps;
-    std::vector<int> open;
+    std::vector<std::pair<int, std::size_t>> open; // (group, part)
     for (std::size_t g = 0; g < m_groups.size(); ++g) {
         const int gi = static_cast<int>(g);
         const bool scoped = std::all_of(m_groups[g].members.begin(), m_groups[g].members.end(),
                                         [&](const auto& m) { return inScope(m.first); });
-        if (!m_impossible[g] && scoped && missingOf(gi) > 0) {
-            open.push_back(gi);
+        for (std::size_t k = 0; k < kParts.size() && scoped; ++k) {
+            if (!m_impossible[g * kParts.size() + k] && missingOf(gi, kParts[k]) > 0) {
+                open.emplace_back(gi, k);
+            }
         }
     }
     if (open.empty()) {
         return false;
     }
-    const int group = open[static_cast<std::size_t>(m_random.below(static_cast<int>(open.size())))];
+    const auto [group, partIndex] =
+        open[static_cast<std::size_t>(m_random.below(static_cast<int>(open.size())))];
+    const DayPart part = kParts[partIndex];
     const Group& g = m_groups[static_cast<std::size_t>(group)];
 
     struct Candidate {
@@ -294,7 +311,7 @@ bool LessonSearch::step() {
     std::vector<Candidate> candidates;
     const weekstructure& week = m_engine.week;
     for (int d = 1; d <= week.daycount; ++d) {
-        for (int q = week.firstMorning(); q <= week.lastAfternoon(); ++q) {
+        for (int q = week.firstPeriod(part); q <= week.lastPeriod(part); ++q) {
             const Position p{d, q};
             const std::optional<std::vector<int>> inTheWay = blockers(group, p);
             if (!inTheWay) {
@@ -311,7 +328,7 @@ bool LessonSearch::step() {
         return a.cost != b.cost ? a.cost < b.cost : a.tie < b.tie;
     });
     for (const bool keepWishes : {true, false}) {
-        if (!keepWishes && m_options.strictWishes) {
+        if (!keepWishes && (m_options.strictWishes || part != DayPart::Regular)) {
             break;
         }
         for (const Candidate& candidate : candidates) {
@@ -339,36 +356,44 @@ std::vector<ImpossibleLesson> LessonSearch::findImpossible() {
     std::vector<ImpossibleLesson> found;
     const weekstructure& week = m_engine.week;
     auto className = [&](int c) { return m_engine.classtable[static_cast<std::size_t>(c)].name; };
-    auto mark = [&](int g, const std::string& reason) {
-        if (m_impossible[static_cast<std::size_t>(g)]) {
+    auto mark = [&](int g, std::size_t k, const std::string& reason) {
+        const std::size_t index = static_cast<std::size_t>(g) * kParts.size() + k;
+        if (m_impossible[index]) {
             return;
         }
-        m_impossible[static_cast<std::size_t>(g)] = true;
+        m_impossible[index] = true;
         const Group& group = m_groups[static_cast<std::size_t>(g)];
         found.push_back({className(group.members.front().first), group.course, reason});
     };
-    // No period of the week where every class of the lesson may have it.
+    // No period of the day part in the week where every class of the lesson may have it.
     for (std::size_t g = 0; g < m_groups.size(); ++g) {
         const Group& group = m_groups[g];
-        if (missingOf(static_cast<int>(g)) <= 0) {
-            continue;
-        }
-        bool anywhere = false;
-        for (int d = 1; d <= week.daycount && !anywhere; ++d) {
-            for (int q = week.firstMorning(); q <= week.lastAfternoon() && !anywhere; ++q) {
-                const Position p{d, q};
-                anywhere = std::all_of(group.members.begin(), group.members.end(), [&](auto m) {
-                    const classsheetinfm* cell = m_engine.weekCell(m.first, p);
-                    std::string message;
-                    return cell && cell->status != cellstatus::blocked &&
-                           (cell->status != cellstatus::fixed || cell->course == group.course) &&
-                           !m_rules.classForbidden(className(m.first), p) &&
-                           m_rules.positionLimits(m.first, m.second, p, message);
-                });
+        for (std::size_t k = 0; k < kParts.size(); ++k) {
+            const DayPart part = kParts[k];
+            if (missingOf(static_cast<int>(g), part) <= 0) {
+                continue;
             }
-        }
-        if (!anywhere) {
-            mark(static_cast<int>(g), "一周中没有可以排这门课的节次（不排、固定课或排课限制）");
+            bool anywhere = false;
+            for (int d = 1; d <= week.daycount && !anywhere; ++d) {
+                for (int q = week.firstPeriod(part); q <= week.lastPeriod(part) && !anywhere;
+                     ++q) {
+                    const Position p{d, q};
+                    anywhere =
+                        std::all_of(group.members.begin(), group.members.end(), [&](auto m) {
+                            const classsheetinfm* cell = m_engine.weekCell(m.first, p);
+                            std::string message;
+                            return cell && cell->status != cellstatus::blocked &&
+                                   (cell->status != cellstatus::fixed ||
+                                    cell->course == group.course) &&
+                                   !m_rules.classForbidden(className(m.first), p) &&
+                                   m_rules.positionLimits(m.first, m.second, p, message);
+                        });
+                }
+            }
+            if (!anywhere) {
+                mark(static_cast<int>(g), k,
+                     "一周中没有可以排这门课的节次（不排、固定课或排课限制）");
+            }
         }
     }
     // A teacher with more lessons than the periods left open to the teacher.
@@ -402,8 +427,9 @@ std::vector<ImpossibleLesson> LessonSearch::findImpossible() {
                                    "节课，但只有" + std::to_string(open) + "个可以上课的节次";
         for (const auto& key : lessons) {
             const auto entry = m_groupOf.find(key);
-            if (entry != m_groupOf.end() && entry->second >= 0 && missingOf(entry->second) > 0) {
-                mark(entry->second, reason);
+            if (entry != m_groupOf.end() && entry->second >= 0 &&
+                missingOf(entry->second, DayPart::Regular) > 0) {
+                mark(entry->second, 0, reason);
             }
         }
     }

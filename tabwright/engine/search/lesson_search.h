@@ -72,7 +72,7 @@ public:
     // between steps); the timetable is left at the best state found.
     SearchOutcome run(common::Progress& progress, const std::function<bool()>& stop = {});
 
-    // The missing regular periods of the lines the search works on.
+    // The missing periods (regular and self-study) of the lines the search works on.
     double missing() const;
 
 private:
@@ -94,7 +94,7 @@ private:
     };
 
     void buildGroups();
-    double missingOf(int group) const;
+    double missingOf(int group, DayPart part) const;
     bool inScope(int classIndex) const;
     // The group of the lesson in a cell when the search may move it, or -1.
     int movableGroup(int classIndex, common::Position p) const;

@@ -1,7 +1,7 @@
 // What a full run must respect on every generated school, whatever the seed: no teacher or venue
 // double-booked beyond a merged lesson or the venue's capacity, no "不排" position used, fixed
 // lessons in place, no plan exceeded, merged lessons in parallel, double lessons adjacent, every
-// regular lesson placed, and the same seed giving the same timetable.
+// lesson placed, and the same seed giving the same timetable.
 #include "tools/schoolgen/school_generator.h"
 
 #include "common/fields.h"
@@ -222,10 +222,8 @@ TEST(SchedulingProperties, GeneratedSchoolsAreScheduledSoundlyAndNearlyCompletel
                                      std::to_string(c.perGrade) + " seed " + std::to_string(seed);
             const Engine first = schedule(school, seed);
             expectSound(first, school, what);
-            EXPECT_GE(placedShare(first), 0.995) << what;
-            // The search stage leaves no regular lesson out.
-            const LessonCounts counts = lessonCounts(first);
-            EXPECT_EQ(counts.regular.placed, counts.regular.needed) << what;
+            // The search stage leaves no lesson out, self-study included.
+            EXPECT_EQ(placedShare(first), 1.0) << what;
             const Engine again = schedule(school, seed);
             EXPECT_EQ(again.timetable, first.timetable) << what;
         }
