@@ -27,7 +27,10 @@ const char* const kUsageText =
     "      正课尽量连上；--no-completion：不做最后的补排）\n"
     "  tabwright-cli check FILE.tz --report 1..9 [--x N] [--part morning|afternoon]\n"
     "      [--period P] [--json] [--password TEXT]\n"
-    "      课表检查报告\n";
+    "      课表检查报告\n"
+    "  tabwright-cli import-fet SCHOOL.fet -o SCHOOL.tz [--morning N] [--json]\n"
+    "      从FET文件（开源排课软件的格式）导入学校，生成新的课表文件；列出未能导入的约束\n"
+    "      和改过的名称（--morning：每天上午的节数，默认按文件中的休息时间或上下午各半）\n";
 
 const char* const kVersion = TW_VERSION;
 
@@ -51,7 +54,7 @@ const std::set<std::string> kFlags = {"--json",  "--yes",         "--no",
                                       "--pairs", "--early-first", "--no-completion"};
 const std::set<std::string> kOptions = {
     "--password", "--chain", "--command", "--seed", "--runs", "--classes", "--teachers",
-    "--courses",  "-o",      "--report",  "--x",    "--part", "--period"};
+    "--courses",  "-o",      "--report",  "--x",    "--part", "--period",  "--morning"};
 
 } // namespace
 
