@@ -29,7 +29,10 @@ const char* const kUsageText =
     "      --time-limit：搜索最多几秒，默认 60；--strict-wishes：严格遵守所有'尽量'条件）\n"
     "  tabwright-cli check FILE.tz --report 1..9 [--x N] [--part morning|afternoon]\n"
     "      [--period P] [--json] [--password TEXT]\n"
-    "      课表检查报告\n";
+    "      课表检查报告\n"
+    "  tabwright-cli import-fet SCHOOL.fet -o SCHOOL.tz [--morning N] [--json]\n"
+    "      从FET文件（开源排课软件的格式）导入学校，生成新的课表文件；列出未能导入的约束\n"
+    "      和改过的名称（--morning：每天上午的节数，默认按文件中的休息时间或上下午各半）\n";
 
 const char* const kVersion = TW_VERSION;
 
@@ -52,9 +55,10 @@ namespace {
 const std::set<std::string> kFlags = {"--json",      "--yes",          "--no",
                                       "--pairs",     "--early-first",  "--no-completion",
                                       "--no-search", "--strict-wishes"};
-const std::set<std::string> kOptions = {
-    "--password", "--chain", "--command", "--seed", "--runs", "--classes", "--teachers",
-    "--courses",  "-o",      "--report",  "--x",    "--part", "--period",  "--time-limit"};
+const std::set<std::string> kOptions = {"--password", "--chain",      "--command",  "--seed",
+                                        "--runs",     "--classes",    "--teachers", "--courses",
+                                        "-o",         "--report",     "--x",        "--part",
+                                        "--period",   "--time-limit", "--morning"};
 
 } // namespace
 

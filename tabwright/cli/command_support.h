@@ -70,5 +70,6 @@ int resaveCommand(const Arguments& a, std::ostream& out, std::ostream& err);
 int explainCommand(const Arguments& a, std::ostream& out, std::ostream& err);
 int scheduleCommand(const Arguments& a, std::ostream& out, std::ostream& err);
 int checkCommand(const Arguments& a, std::ostream& out, std::ostream& err);
+int importFetCommand(const Arguments& a, std::ostream& out, std::ostream& err);
 
 } // namespace tabwright::cli

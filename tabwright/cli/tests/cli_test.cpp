@@ -2,6 +2,7 @@
 
 #include "common/codepage.h"
 #include "common/file_io.h"
+#include "tabwright/document/tests/fet_test_school.h"
 #include "tabwright/document/tz_codec.h"
 
 #include <gtest/gtest.h>
@@ -416,4 +417,82 @@ TEST_F(CliTest, ScheduleJsonListsTheMissingLessonsAsRecords) {
         missing += record["count"].get<double>();
     }
     EXPECT_EQ(missing, 5);
+}
+
+TEST_F(CliTest, ImportFetWritesASchoolThatOpensAndSchedules) {
+    using namespace tabwright::document::testing;
+    FetSchoolText school;
+    school.rooms = "<Room><Name>Room 1</Name></Room>";
+    school.activities = fetActivity(1, "数学", {"张三"}, {"初一"}, 2) +
+                        fetActivity(2, "语文", {"李四"}, {"初一1班"}) +
+                        fetActivity(3, "体育", {"王五"}, {"初一2班"});
+    school.timeConstraints = "<ConstraintTeacherMaxGapsPerWeek>" + fetWeight("100") +
+                             "<Teacher_Name>张三</Teacher_Name><Max_Gaps>1</Max_Gaps>"
+                             "</ConstraintTeacherMaxGapsPerWeek>";
+    school.spaceConstraints = "<ConstraintActivityPreferredRoom>" + fetWeight("100") +
+                              "<Activity_Id>1</Activity_Id><Room>Room 1</Room>"
+                              "</ConstraintActivityPreferredRoom>";
+    const fs::path in = write("school.fet", school.text());
+    const fs::path out = m_folder / "school.tz";
+    ASSERT_EQ(run({"import-fet", in.string(), "-o", out.string(), "--morning", "5", "--json"}), 0)
+        << m_err.str();
+    const nlohmann::json json = nlohmann::json::parse(m_out.str());
+    EXPECT_EQ(json["written"], out.string());
+    EXPECT_EQ(json["week"], (nlohmann::json{{"days", 5}, {"morning", 5}, {"afternoon", 3}}));
+    EXPECT_EQ(json["morning_split"], "given");
+    EXPECT_EQ(json["counts"]["classes"], 2);
+    EXPECT_EQ(json["counts"]["lessons"], 4);
+    EXPECT_EQ(json["counts"]["plan_lines"], 4);
+    EXPECT_EQ(json["not_supported"],
+              (nlohmann::json{"ConstraintTeacherMaxGapsPerWeek: 1",
+                              "合班课所用的教室（容量按合班班级数，同一时间可有几个班）: 1"}));
+    EXPECT_EQ(json["renamed"], (nlohmann::json{{{"from", "Room 1"}, {"to", "Room　1"}}}));
+    EXPECT_TRUE(json["messages"].empty());
+
+    ASSERT_EQ(run({"info", out.string(), "--json"}), 0) << m_err.str();
+    const nlohmann::json info = nlohmann::json::parse(m_out.str());
+    EXPECT_EQ(info["counts"]["venues"], 1);
+    EXPECT_TRUE(info["messages"].empty());
+    ASSERT_EQ(run({"schedule", out.string(), "-o", (m_folder / "done.tz").string(), "--seed", "1",
+                   "--json"}),
+              0)
+        << m_err.str();
+    const nlohmann::json scheduled = nlohmann::json::parse(m_out.str());
+    EXPECT_EQ(scheduled["lessons"]["regular"], (nlohmann::json{{"needed", 6}, {"placed", 6}}));
+
+    ASSERT_EQ(run({"import-fet", in.string(), "-o", out.string()}), 0) << m_err.str();
+    for (const char* text : {"每天上午 4 节、下午 4 节", "班级 2",
+                             "ConstraintTeacherMaxGapsPerWeek: 1", "Room 1 → Room　1"}) {
+        EXPECT_NE(m_out.str().find(text), std::string::npos) << text << "\n" << m_out.str();
+    }
+}
+
+TEST_F(CliTest, ImportFetWritesNothingForARefusedFileOrBadUsage) {
+    using namespace tabwright::document::testing;
+    FetSchoolText school;
+    const fs::path good = write("good.fet", school.text());
+    school.activities = fetActivity(1, "数学", {"赵六"}, {"初一"});
+    const fs::path unknownTeacher = write("unknown.fet", school.text());
+    const fs::path notFet = write("not.fet", "<html><body/></html>");
+    const fs::path out = m_folder / "out.tz";
+    const struct {
+        std::vector<std::string> args;
+        int code;
+        const char* said;
+    } cases[] = {
+        {{"import-fet", notFet.string(), "-o", out.string()}, 2, "不是FET文件"},
+        {{"import-fet", unknownTeacher.string(), "-o", out.string()}, 2, "“赵六”没有定义"},
+        {{"import-fet", (m_folder / "missing.fet").string(), "-o", out.string()}, 2, "无法读取"},
+        {{"import-fet", good.string(), "-o", out.string(), "--morning", "9"}, 2, "上午节数 9"},
+        {{"import-fet", good.string(), "-o", out.string(), "--morning", "many"}, 2, "--morning"},
+        {{"import-fet", good.string()}, 2, "-o"},
+        {{"import-fet", good.string(), "-o", (m_folder / "no" / "out.tz").string()}, 1, ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(run(c.args), c.code) << c.said;
+        EXPECT_NE(m_err.str().find(c.said), std::string::npos) << m_err.str();
+        EXPECT_FALSE(fs::exists(out)) << c.said;
+    }
+    ASSERT_EQ(run({"import-fet", "--help"}), 0);
+    EXPECT_NE(m_out.str().find("--morning N"), std::string::npos);
 }
