@@ -13,12 +13,24 @@ using common::Position;
 
 namespace {
 
+// A lesson a scheduling run put there (by the passes or by the search), which the search may move;
+// fixed lessons, blocked cells and kept lessons of other classes stay.
+bool placedByRun(const classsheetinfm& cell) {
+    return cell.status == cellstatus::placed || cell.status == cellstatus::filled;
+}
+
 bool holds(const classsheetinfm& cell, const std::string& course) {
     return cell.occupied() && (cell.course == course || cell.secondCourse == course);
 }
 
 // The day parts the search fills: regular periods first in its bookkeeping, then self-study.
 constexpr std::array<DayPart, 3> kParts = {DayPart::Regular, DayPart::Early, DayPart::Evening};
+
+// A chain displaces lessons to this depth, trying this many periods for each displaced lesson,
+// and gives up after this many attempts in all.
+constexpr int kChainDepth = 5;
+constexpr std::size_t kChainWidth = 3;
+constexpr int kChainBudget = 200;
 
 // Between two looks at the clock and the stop button.
 constexpr std::uint64_t kStepsPerLook = 16;
@@ -50,8 +62,8 @@ bool LessonSearch::inScope(int classIndex) const {
 void LessonSearch::buildGroups() {
     auto searchable = [&](const classplaninfm& line) {
         return (line.weekly > 0 || line.earlyWeekly > 0 || line.eveningWeekly > 0) &&
-               !line.hasHalf && line.syncCourse.empty() &&
-               line.studentGroupIndex < 0 && line.courseIndex >= 0;
+               !line.hasHalf && line.syncCourse.empty() && line.studentGroupIndex < 0 &&
+               line.courseIndex >= 0;
     };
     auto frozen = [&](int c, int l) {
         return std::find(m_options.frozenLines.begin(), m_options.frozenLines.end(),
@@ -121,9 +133,26 @@ double LessonSearch::missing() const {
     return total;
 }
 
+void LessonSearch::countOpen() {
+    m_open.assign(m_groups.size() * kParts.size(), 0);
+    m_total = 0;
+    for (std::size_t g = 0; g < m_groups.size(); ++g) {
+        for (std::size_t k = 0; k < kParts.size(); ++k) {
+            const double open = missingOf(static_cast<int>(g), kParts[k]);
+            m_open[g * kParts.size() + k] = open;
+            m_total += open;
+        }
+    }
+}
+
+std::size_t LessonSearch::partIndex(int period) const {
+    const weekstructure& week = m_engine.week;
+    return week.isRegular(period) ? 0 : period <= week.earlycount ? 1 : 2;
+}
+
 int LessonSearch::movableGroup(int classIndex, Position p) const {
     const classsheetinfm* cell = m_engine.weekCell(classIndex, p);
-    if (!inScope(classIndex) || !cell || cell->status != cellstatus::placed || cell->isSplit() ||
+    if (!inScope(classIndex) || !cell || !placedByRun(*cell) || cell->isSplit() ||
         cell->course.empty()) {
         return -1;
     }
@@ -135,20 +164,9 @@ int LessonSearch::movableGroup(int classIndex, Position p) const {
     // A merged lesson moves only when all its classes have it here.
     for (const auto& [k, lk] : m_groups[static_cast<std::size_t>(found->second)].members) {
         const classsheetinfm* theirs = m_engine.weekCell(k, p);
-        if (!inScope(k) || !theirs || theirs->status != cellstatus::placed || theirs->isSplit() ||
+        if (!inScope(k) || !theirs || !placedByRun(*theirs) || theirs->isSplit() ||
             theirs->course != cell->course) {
             return -1;
-        }
-    }
-    // A period of a double lesson or a block stays with its neighbour.
-    const classplaninfm* line = m_engine.planLineOf(classIndex, l);
-    if (line->linkLimit != DoubleLimit::None) {
-        const weekstructure& week = m_engine.week;
-        for (int q : {p.period - 1, p.period + 1}) {
-            const classsheetinfm* next = m_engine.weekCell(classIndex, {p.day, q});
-            if (week.isRegular(q) && next && next->occupied() && next->course == cell->course) {
-                return -1;
-            }
         }
     }
     return found->second;
@@ -235,51 +253,175 @@ std::optional<std::vector<int>> LessonSearch::blockers(int group, Position p) co
     return out;
 }
 
-void LessonSearch::eject(int group, Position p, std::vector<Cell>& saved) {
+int LessonSearch::eject(int group, Position p, std::vector<Cell>& saved) {
     const Group& g = m_groups[static_cast<std::size_t>(group)];
+    const weekstructure& week = m_engine.week;
+    const auto& [c0, l0] = g.members.front();
+    const classplaninfm* line = m_engine.planLineOf(c0, l0);
+    // A double lesson or a block goes whole: the run of its periods in this part of the day.
+    const bool block = line->linkLimit != DoubleLimit::None && week.isRegular(p.period);
+    const int partFirst = !block                     ? p.period
+                          : week.isMorning(p.period) ? week.firstMorning()
+                                                     : week.firstAfternoon();
+    const int partLast = !block                     ? p.period
+                         : week.isMorning(p.period) ? week.lastMorning()
+                                                    : week.lastAfternoon();
+    auto holds = [&](int k, int q) {
+        const classsheetinfm* cell = m_engine.weekCell(k, {p.day, q});
+        return cell && placedByRun(*cell) && !cell->isSplit() && cell->course == g.course;
+    };
+    int first = p.period;
+    int last = p.period;
+    while (first - 1 >= partFirst && holds(c0, first - 1)) {
+        --first;
+    }
+    while (last + 1 <= partLast && holds(c0, last + 1)) {
+        ++last;
+    }
     for (const auto& [k, lk] : g.members) {
-        classsheetinfm* cell = m_engine.cell(k, p);
-        if (cell && cell->status == cellstatus::placed && !cell->isSplit() &&
-            cell->course == g.course) {
-            saved.push_back({k, p, *cell});
-            cell->clear();
+        for (int q = first; q <= last; ++q) {
+            if (holds(k, q)) {
+                classsheetinfm* cell = m_engine.cell(k, {p.day, q});
+                saved.push_back({k, {p.day, q}, *cell});
+                cell->clear();
+            }
         }
+    }
+    return last - first + 1;
+}
+
+LessonSearch::Mark LessonSearch::mark() const { return {m_cells.size(), m_counts.size()}; }
+
+void LessonSearch::rollback(Mark to) {
+    while (m_cells.size() > to.cells) {
+        const Cell& cell = m_cells.back();
+        *m_engine.cell(cell.classIndex, cell.position) = cell.before;
+        m_cells.pop_back();
+    }
+    while (m_counts.size() > to.counts) {
+        const auto& [index, delta] = m_counts.back();
+        m_open[index] -= delta;
+        m_total -= delta;
+        m_counts.pop_back();
     }
 }
 
-LessonSearch::Attempt LessonSearch::tryPlace(int group, Position p, bool keepWishes) {
+void LessonSearch::addOpen(std::size_t index, double delta) {
+    m_open[index] += delta;
+    m_total += delta;
+    m_counts.emplace_back(index, delta);
+}
+
+LessonSearch::Attempt LessonSearch::tryPlace(int group, Position p, bool keepWishes,
+                                             const std::vector<int>& locked) {
     const std::optional<std::vector<int>> inTheWay = blockers(group, p);
     if (!inTheWay) {
         return {};
     }
-    std::vector<Cell> saved;
     for (int h : *inTheWay) {
-        eject(h, p, saved);
-    }
-    auto undo = [&] {
-        for (auto it = saved.rbegin(); it != saved.rend(); ++it) {
-            *m_engine.cell(it->classIndex, it->position) = it->before;
+        if (std::find(locked.begin(), locked.end(), h) != locked.end()) {
+            return {};
         }
-    };
+    }
+    const Mark before = mark();
     Attempt attempt;
+    for (int h : *inTheWay) {
+        attempt.freed.emplace_back(h, eject(h, p, m_cells));
+    }
     for (const auto& [c, l] : m_groups[static_cast<std::size_t>(group)].members) {
         const bool regular = m_engine.week.isRegular(p.period);
         const Verdict verdict =
             regular ? m_rules.searchCheck(c, l, p, keepWishes) : m_rules.selfStudyCheck(c, l, p);
         if (!verdict.allowed) {
-            undo();
+            rollback(before);
             return {};
         }
         if (regular && !keepWishes && attempt.relaxedRule == Rule::None) {
             const Verdict wish = m_rules.searchCheck(c, l, p, true);
             attempt.relaxedRule = wish.allowed ? Rule::None : wish.rule;
         }
-        saved.push_back({c, p, *m_engine.cell(c, p)});
+        m_cells.push_back({c, p, *m_engine.cell(c, p)});
         m_engine.putLine(c, l, p, cellstatus::placed);
     }
     attempt.placed = true;
-    attempt.ejected = *inTheWay;
+    // A displaced lesson no longer stands where a wish was relaxed for it.
+    for (const auto& [h, periods] : attempt.freed) {
+        m_relaxed.erase({h, common::positionText(p)});
+    }
+    const std::size_t part = partIndex(p.period);
+    for (const auto& [h, periods] : attempt.freed) {
+        addOpen(static_cast<std::size_t>(h) * kParts.size() + part, periods);
+    }
+    const std::size_t index = static_cast<std::size_t>(group) * kParts.size() + part;
+    if (m_open[index] > 0) {
+        addOpen(index, -1);
+    }
     return attempt;
+}
+
+std::vector<LessonSearch::Candidate> LessonSearch::candidates(int group, DayPart part,
+                                                              bool useTabu) {
+    std::vector<Candidate> found;
+    const weekstructure& week = m_engine.week;
+    for (int d = 1; d <= week.daycount; ++d) {
+        for (int q = week.firstPeriod(part); q <= week.lastPeriod(part); ++q) {
+            const Position p{d, q};
+            const std::optional<std::vector<int>> inTheWay = blockers(group, p);
+            if (!inTheWay) {
+                continue;
+            }
+            if (useTabu && !inTheWay->empty()) {
+                const auto tabu = m_tabu.find({group, common::positionText(p)});
+                if (tabu != m_tabu.end() && tabu->second > m_steps) {
+                    continue;
+                }
+            }
+            std::size_t cost = 0;
+            for (int h : *inTheWay) {
+                cost += m_groups[static_cast<std::size_t>(h)].members.size();
+            }
+            found.push_back({p, cost, m_random.below(1 << 20)});
+        }
+    }
+    std::sort(found.begin(), found.end(), [](const Candidate& a, const Candidate& b) {
+        return a.cost != b.cost ? a.cost < b.cost : a.tie < b.tie;
+    });
+    return found;
+}
+
+bool LessonSearch::placeChain(int group, DayPart part, int depth, int& budget,
+                              std::vector<int>& locked) {
+    if (depth > kChainDepth) {
+        return false;
+    }
+    const std::vector<Candidate> options = candidates(group, part, false);
+    const std::size_t tries = depth == 0 ? options.size() : kChainWidth;
+    for (std::size_t i = 0; i < options.size() && i < tries; ++i) {
+        if (--budget < 0) {
+            return false;
+        }
+        const Mark before = mark();
+        const Attempt attempt = tryPlace(group, options[i].position, true, locked);
+        if (!attempt.placed) {
+            continue;
+        }
+        locked.push_back(group);
+        bool done = true;
+        for (const auto& [h, periods] : attempt.freed) {
+            for (int k = 0; k < periods && done; ++k) {
+                done = placeChain(h, part, depth + 1, budget, locked);
+            }
+            if (!done) {
+                break;
+            }
+        }
+        locked.pop_back();
+        if (done) {
+            return true;
+        }
+        rollback(before);
+    }
+    return false;
 }
 
 bool LessonSearch::step() {
@@ -290,7 +432,7 @@ bool LessonSearch::step() {
         const bool scoped = std::all_of(m_groups[g].members.begin(), m_groups[g].members.end(),
                                         [&](const auto& m) { return inScope(m.first); });
         for (std::size_t k = 0; k < kParts.size() && scoped; ++k) {
-            if (!m_impossible[g * kParts.size() + k] && missingOf(gi, kParts[k]) > 0) {
+            if (!m_impossible[g * kParts.size() + k] && m_open[g * kParts.size() + k] > 0) {
                 open.emplace_back(gi, k);
             }
         }
@@ -298,48 +440,47 @@ bool LessonSearch::step() {
     if (open.empty()) {
         return false;
     }
-    const auto [group, partIndex] =
-        open[static_cast<std::size_t>(m_random.below(static_cast<int>(open.size())))];
+    // Half the time the lesson of the most classes, the hardest to fit; otherwise any.
+    std::size_t pick = static_cast<std::size_t>(m_random.below(static_cast<int>(open.size())));
+    if (m_random.below(2) == 0) {
+        for (std::size_t i = 0; i < open.size(); ++i) {
+            const auto size = [&](std::size_t k) {
+                return m_groups[static_cast<std::size_t>(open[k].first)].members.size();
+            };
+            if (size(i) > size(pick)) {
+                pick = i;
+            }
+        }
+    }
+    const auto [group, partIndex] = open[pick];
     const DayPart part = kParts[partIndex];
     const Group& g = m_groups[static_cast<std::size_t>(group)];
 
-    struct Candidate {
-        Position position;
-        std::size_t cost;
-        int tie;
-    };
-    std::vector<Candidate> candidates;
-    const weekstructure& week = m_engine.week;
-    for (int d = 1; d <= week.daycount; ++d) {
-        for (int q = week.firstPeriod(part); q <= week.lastPeriod(part); ++q) {
-            const Position p{d, q};
-            const std::optional<std::vector<int>> inTheWay = blockers(group, p);
-            if (!inTheWay) {
-                continue;
-            }
-            const auto tabu = m_tabu.find({group, common::positionText(p)});
-            if (!inTheWay->empty() && tabu != m_tabu.end() && tabu->second > m_steps) {
-                continue;
-            }
-            candidates.push_back({p, inTheWay->size(), m_random.below(1 << 20)});
-        }
+    // First a chain that puts back everything it moves; then, when no chain is found within its
+    // budget, the move that displaces least, leaving what it displaced for the next steps.
+    m_cells.clear();
+    m_counts.clear();
+    const auto relaxedBefore = m_relaxed;
+    int budget = kChainBudget;
+    std::vector<int> locked;
+    if (placeChain(group, part, 0, budget, locked)) {
+        return true;
     }
-    std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
-        return a.cost != b.cost ? a.cost < b.cost : a.tie < b.tie;
-    });
+    rollback({0, 0});
+    m_relaxed = relaxedBefore;
+    const std::vector<Candidate> moves = candidates(group, part, true);
     for (const bool keepWishes : {true, false}) {
         if (!keepWishes && (m_options.strictWishes || part != DayPart::Regular)) {
             break;
         }
-        for (const Candidate& candidate : candidates) {
-            const Attempt attempt = tryPlace(group, candidate.position, keepWishes);
+        for (const Candidate& candidate : moves) {
+            const Attempt attempt = tryPlace(group, candidate.position, keepWishes, {});
             if (!attempt.placed) {
                 continue;
             }
             const std::string key = common::positionText(candidate.position);
-            for (int h : attempt.ejected) {
+            for (const auto& [h, periods] : attempt.freed) {
                 m_tabu[{h, key}] = m_steps + 7 + static_cast<std::uint64_t>(m_random.below(10));
-                m_relaxed.erase({h, key});
             }
             if (attempt.relaxedRule != Rule::None) {
                 const auto& [c, l] = g.members.front();
@@ -375,19 +516,17 @@ std::vector<ImpossibleLesson> LessonSearch::findImpossible() {
             }
             bool anywhere = false;
             for (int d = 1; d <= week.daycount && !anywhere; ++d) {
-                for (int q = week.firstPeriod(part); q <= week.lastPeriod(part) && !anywhere;
-                     ++q) {
+                for (int q = week.firstPeriod(part); q <= week.lastPeriod(part) && !anywhere; ++q) {
                     const Position p{d, q};
-                    anywhere =
-                        std::all_of(group.members.begin(), group.members.end(), [&](auto m) {
-                            const classsheetinfm* cell = m_engine.weekCell(m.first, p);
-                            std::string message;
-                            return cell && cell->status != cellstatus::blocked &&
-                                   (cell->status != cellstatus::fixed ||
-                                    cell->course == group.course) &&
-                                   !m_rules.classForbidden(className(m.first), p) &&
-                                   m_rules.positionLimits(m.first, m.second, p, message);
-                        });
+                    anywhere = std::all_of(group.members.begin(), group.members.end(), [&](auto m) {
+                        const classsheetinfm* cell = m_engine.weekCell(m.first, p);
+                        std::string message;
+                        return cell && cell->status != cellstatus::blocked &&
+                               (cell->status != cellstatus::fixed ||
+                                cell->course == group.course) &&
+                               !m_rules.classForbidden(className(m.first), p) &&
+                               m_rules.positionLimits(m.first, m.second, p, message);
+                    });
                 }
             }
             if (!anywhere) {
@@ -443,8 +582,9 @@ SearchOutcome LessonSearch::run(common::Progress& progress, const std::function<
         return outcome;
     }
     outcome.impossible = findImpossible();
+    countOpen();
     const auto start = std::chrono::steady_clock::now();
-    double best = missing();
+    double best = m_total;
     std::vector<classschedule> bestTimetable = m_engine.timetable;
     auto bestRelaxed = m_relaxed;
     double shown = -1;
@@ -474,7 +614,7 @@ SearchOutcome LessonSearch::run(common::Progress& progress, const std::function<
         if (!step()) {
             break;
         }
-        const double now = missing();
+        const double now = m_total;
         if (now < best) {
             best = now;
             improved = m_steps;

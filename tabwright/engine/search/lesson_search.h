@@ -89,8 +89,18 @@ private:
     };
     struct Attempt {
         bool placed = false;
-        std::vector<int> ejected; // groups whose lesson at the position was taken out
+        std::vector<std::pair<int, int>> freed; // (group, periods) taken out of the position
         Rule relaxedRule = Rule::None;
+    };
+    struct Candidate {
+        common::Position position;
+        std::size_t cost; // the classes of the lessons displaced
+        int tie;
+    };
+    // Where the logs of changed cells and missing counts stand, to roll back to.
+    struct Mark {
+        std::size_t cells;
+        std::size_t counts;
     };
 
     void buildGroups();
@@ -100,8 +110,22 @@ private:
     int movableGroup(int classIndex, common::Position p) const;
     // The groups standing in the way at p, or nothing when something that cannot move does.
     std::optional<std::vector<int>> blockers(int group, common::Position p) const;
-    void eject(int group, common::Position p, std::vector<Cell>& saved);
-    Attempt tryPlace(int group, common::Position p, bool keepWishes);
+    // Takes the group's lesson at p out of every class of it, a double lesson or block whole;
+    // answers the periods taken out of one class.
+    int eject(int group, common::Position p, std::vector<Cell>& saved);
+    // The missing periods per group and day part, kept as lessons move.
+    void countOpen();
+    std::size_t partIndex(int period) const;
+    // Puts the group's lesson at p, displacing what stands in the way unless it is locked.
+    Attempt tryPlace(int group, common::Position p, bool keepWishes,
+                     const std::vector<int>& locked);
+    // The periods of the day part where the group may go, least displacement first.
+    std::vector<Candidate> candidates(int group, DayPart part, bool useTabu);
+    // Places the group and, recursively, everything it displaces; all or nothing.
+    bool placeChain(int group, DayPart part, int depth, int& budget, std::vector<int>& locked);
+    Mark mark() const;
+    void rollback(Mark to);
+    void addOpen(std::size_t index, double delta);
     bool step();
     std::vector<ImpossibleLesson> findImpossible();
 
@@ -116,6 +140,10 @@ private:
     std::map<std::pair<int, std::string>, std::uint64_t> m_tabu;  // (group, position) -> until
     std::map<std::pair<int, std::string>, RelaxedWish> m_relaxed; // (group, position) -> wish
     std::uint64_t m_steps = 0;
+    std::vector<double> m_open; // per group and day part: the periods still missing
+    double m_total = 0;
+    std::vector<Cell> m_cells;                            // cells changed in this step
+    std::vector<std::pair<std::size_t, double>> m_counts; // missing counts changed in this step
 };
 
 } // namespace tabwright::engine
