@@ -41,6 +41,7 @@ TEST_F(LessonSearchTest, AChainOfDisplacementsPlacesTheMissingLesson) {
     };
     const Case cases[] = {
         {"everything may move", cellstatus::placed, {}, true},
+        {"a lesson the passes filled in moves too", cellstatus::filled, {}, true},
         {"a fixed lesson stays", cellstatus::fixed, {}, false},
         {"another class's lessons stay", cellstatus::placed, {1}, false},
     };
