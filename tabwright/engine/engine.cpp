@@ -24,7 +24,25 @@ void Engine::reset() {
     initialisations = count;
 }
 
-int Engine::classIndex(std::string_view name) const { return indexByName(classtable, name); }
+int Engine::classIndex(std::string_view name) const {
+    // Rules look classes up by name in their inner loops: a map answers, checked against the
+    // table, which anyone may change; a miss or a stale answer falls back to the table itself.
+    if (m_classNamesFor != classtable.size()) {
+        m_classNames.clear();
+        for (std::size_t i = 0; i < classtable.size(); ++i) {
+            m_classNames.emplace(classtable[i].name, static_cast<int>(i));
+        }
+        m_classNamesFor = classtable.size();
+    }
+    const auto found = m_classNames.find(name);
+    if (found != m_classNames.end() &&
+        found->second < static_cast<int>(classtable.size()) &&
+        classtable[static_cast<std::size_t>(found->second)].name == name) {
+        return found->second;
+    }
+    m_classNamesFor = static_cast<std::size_t>(-1);
+    return indexByName(classtable, name);
+}
 int Engine::courseIndex(std::string_view name) const { return indexByName(coursetable, name); }
 int Engine::teacherIndex(std::string_view name) const { return indexByName(teachertable, name); }
 int Engine::venueIndex(std::string_view name) const { return indexByName(groundtable, name); }

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace tabwright::engine {
@@ -82,6 +83,17 @@ public:
 
     // Copies the live timetable into the snapshot.
     void takeSnapshot() { timetablesnapshot = timetable; }
+
+private:
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view name) const {
+            return std::hash<std::string_view>{}(name);
+        }
+    };
+    // Class names to their first index, for the size of the class table it was built for.
+    mutable std::unordered_map<std::string, int, NameHash, std::equal_to<>> m_classNames;
+    mutable std::size_t m_classNamesFor = static_cast<std::size_t>(-1);
 };
 
 } // namespace tabwright::engine
