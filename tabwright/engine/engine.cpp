@@ -35,8 +35,7 @@ int Engine::classIndex(std::string_view name) const {
         m_classNamesFor = classtable.size();
     }
     const auto found = m_classNames.find(name);
-    if (found != m_classNames.end() &&
-        found->second < static_cast<int>(classtable.size()) &&
+    if (found != m_classNames.end() && found->second < static_cast<int>(classtable.size()) &&
         classtable[static_cast<std::size_t>(found->second)].name == name) {
         return found->second;
     }

@@ -40,7 +40,8 @@ public:
     // Set while a scheduling run works on the timetable: no other command may start meanwhile
     // (a run lets window events through between its units of work).
     bool runActive = false;
-    // The wishes the last scheduling command's search relaxed to place lessons ("为排入…，放宽了…").
+    // The wishes the last scheduling command's search relaxed to place lessons
+    // ("为排入…，放宽了…").
     std::vector<std::string> relaxedWishes;
 
     // Empties every table and the timetable and resets the week to its defaults.

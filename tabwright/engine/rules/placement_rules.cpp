@@ -131,6 +131,9 @@ PlacementRules::PlacementRules(Engine& engine, const ConditionDocument& document
         }
         m_exclusivePeriods.push_back(std::move(periods));
     }
+    for (std::size_t t = 0; t < engine.teacherloadtable.size(); ++t) {
+        m_teacherLessons.push_back(distinctLessons(engine, static_cast<int>(t)));
+    }
 }
 
 classplaninfm* PlacementRules::line(int c, int l) {

@@ -148,6 +148,10 @@ private:
     std::vector<Limits> m_venueLimits;
     std::vector<Limits> m_teacherLimits;
     std::vector<std::unordered_set<std::string>> m_exclusivePeriods; // per teacher
+    // Per teacher: the distinct lessons (class, course) of its assignments, a merged lesson once.
+    static std::vector<std::pair<int, std::string>> distinctLessons(const Engine& engine,
+                                                                    int teacher);
+    std::vector<std::vector<std::pair<int, std::string>>> m_teacherLessons;
     MovableConflict m_movable;
 };
 

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <unordered_set>
 
 namespace tabwright::engine {
 
@@ -19,32 +21,51 @@ double roundEven(double value) { return std::nearbyint(value); }
 
 } // namespace
 
-std::pair<double, double> PlacementRules::teacherDayLessons(int teacher, int day) const {
-    const weekstructure& week = m_engine.week;
-    const auto& assignments =
-        m_engine.teacherloadtable[static_cast<std::size_t>(teacher)].assignments;
+std::vector<std::pair<int, std::string>> PlacementRules::distinctLessons(const Engine& engine,
+                                                                         int teacher) {
     // Distinct (class, course) pairs; a merged class of a counted line is that same lesson.
-    std::vector<std::pair<int, std::string>> counted;
-    double morning = 0;
-    double afternoon = 0;
-    for (const teacherrenke& a : assignments) {
-        const auto same = [&](const std::pair<int, std::string>& pair) {
-            return pair.first == a.classIndex && pair.second == a.course;
-        };
-        if (std::any_of(counted.begin(), counted.end(), same)) {
+    // Known courses are keyed by their index; an unknown one (no index) by its name.
+    std::vector<std::pair<int, std::string>> lessons;
+    std::unordered_set<std::uint64_t> counted;
+    std::vector<std::pair<int, std::string>> unknown;
+    auto add = [&](int c, const teacherrenke& a) {
+        if (a.courseIndex >= 0) {
+            return counted
+                .insert((static_cast<std::uint64_t>(static_cast<std::uint32_t>(c)) << 32) |
+                        static_cast<std::uint32_t>(a.courseIndex))
+                .second;
+        }
+        const std::pair<int, std::string> pair{c, a.course};
+        if (std::find(unknown.begin(), unknown.end(), pair) != unknown.end()) {
+            return false;
+        }
+        unknown.push_back(pair);
+        return true;
+    };
+    for (const teacherrenke& a :
+         engine.teacherloadtable[static_cast<std::size_t>(teacher)].assignments) {
+        if (!add(a.classIndex, a)) {
             continue;
         }
-        counted.emplace_back(a.classIndex, a.course);
-        const classplaninfm* plan = m_engine.planLineOf(a.classIndex, a.lineIndex);
-        if (plan) {
+        lessons.emplace_back(a.classIndex, a.course);
+        if (const classplaninfm* plan = engine.planLineOf(a.classIndex, a.lineIndex)) {
             for (const std::string& merged : plan->mergedClasses) {
-                counted.emplace_back(m_engine.classIndex(merged), a.course);
+                add(engine.classIndex(merged), a);
             }
         }
-        morning += m_engine.countLessons(a.classIndex, a.course, day, day, week.firstMorning(),
-                                         week.lastMorning());
-        afternoon += m_engine.countLessons(a.classIndex, a.course, day, day, week.firstAfternoon(),
-                                           week.lastAfternoon());
+    }
+    return lessons;
+}
+
+std::pair<double, double> PlacementRules::teacherDayLessons(int teacher, int day) const {
+    const weekstructure& week = m_engine.week;
+    double morning = 0;
+    double afternoon = 0;
+    for (const auto& [c, course] : m_teacherLessons[static_cast<std::size_t>(teacher)]) {
+        morning +=
+            m_engine.countLessons(c, course, day, day, week.firstMorning(), week.lastMorning());
+        afternoon +=
+            m_engine.countLessons(c, course, day, day, week.firstAfternoon(), week.lastAfternoon());
     }
     return {morning, afternoon};
 }
