@@ -8,6 +8,7 @@
 #include "common/non_interactive_dialogs.h"
 #include "common/progress.h"
 #include "common/testing/scripted_dialogs.h"
+#include "tabwright/document/fet/fet_import.h"
 #include "tabwright/document/sections/position_items.h"
 #include "tabwright/engine/passes/linked_groups.h"
 #include "tabwright/engine/reports/anomaly_reports.h"
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include <map>
 #include <set>
@@ -141,19 +143,21 @@ void expectSound(const Engine& e, const ConditionDocument& school, const std::st
                     }
                 }
             }
-            // Lessons of a block course on one day stand side by side.
+            // Lessons of a block course in one part of a day stand side by side.
             if (line.linkLimit == DoubleLimit::Blocks && line.linkType == DoubleType::Consecutive) {
                 for (int d = 1; d <= w.daycount; ++d) {
-                    std::vector<int> periods;
-                    for (int p = w.firstMorning(); p <= w.lastAfternoon(); ++p) {
-                        const classsheetinfm& cell = *e.cell(k, {d, p});
-                        if (cell.occupied() && cell.course == line.course) {
-                            periods.push_back(p);
+                    for (const DayPart part : {DayPart::Morning, DayPart::Afternoon}) {
+                        std::vector<int> periods;
+                        for (int p = w.firstPeriod(part); p <= w.lastPeriod(part); ++p) {
+                            const classsheetinfm& cell = *e.cell(k, {d, p});
+                            if (cell.occupied() && cell.course == line.course) {
+                                periods.push_back(p);
+                            }
                         }
-                    }
-                    if (periods.size() > 1) {
-                        EXPECT_LE(periods.back() - periods.front() + 1, line.linkLength)
-                            << what << " " << className << " " << line.course << " day " << d;
+                        if (periods.size() > 1) {
+                            EXPECT_LE(periods.back() - periods.front() + 1, line.linkLength)
+                                << what << " " << className << " " << line.course << " day " << d;
+                        }
                     }
                 }
             }
@@ -284,5 +288,26 @@ TEST(SchedulingProperties, PartialCommandsKeepTheLinkedGroupsWhole) {
             EXPECT_EQ(text.find("关联组"), std::string::npos) << c.name << ": " << text;
         }
         expectSound(e, school, c.name);
+    }
+}
+
+// Real schools, imported from the peer's example files when they are installed: the same
+// soundness, every lesson placed, and the same timetable again from the same seed.
+TEST(SchedulingProperties, ImportedSchoolsAreScheduledSoundlyCompletelyAndRepeatably) {
+    const std::filesystem::path examples = "/usr/share/doc/fet-data/examples/FET-5-official";
+    if (!std::filesystem::exists(examples)) {
+        GTEST_SKIP() << "the peer's example files are not installed";
+    }
+    for (const char* file :
+         {"Denmark/small-school.fet", "anonymous/1/2008/anonymous-1-2008.fet",
+          "Bulgaria/Lom_high_school_2007-2008.fet", "Germany/DGS-Pro/dgspro200809.fet"}) {
+        const document::FetImport imported = document::importFetFile(examples / file);
+        ASSERT_TRUE(imported.content) << file << ": " << imported.error;
+        const ConditionDocument school(imported.content->conditionLines);
+        const Engine first = schedule(school, 1);
+        expectSound(first, school, file);
+        EXPECT_EQ(placedShare(first), 1.0) << file;
+        const Engine again = schedule(school, 1);
+        EXPECT_EQ(again.timetable, first.timetable) << file;
     }
 }
