@@ -29,18 +29,6 @@ const char* splitName(MorningSplit split) {
     return "half";
 }
 
-const char* splitText(MorningSplit split) {
-    switch (split) {
-    case MorningSplit::Given:
-        return "按 --morning 划分上下午";
-    case MorningSplit::Break:
-        return "按FET文件中的休息时间划分上下午";
-    case MorningSplit::Half:
-        return "上下午各半，节数为单数时上午多一节";
-    }
-    return "";
-}
-
 ordered_json pairsJson(const std::vector<std::pair<std::string, std::string>>& pairs,
                        const char* first, const char* second) {
     ordered_json list = ordered_json::array();
@@ -72,33 +60,9 @@ ordered_json importJson(const FetImport& import, const std::string& written,
 
 void printImport(const FetImport& import, const std::string& from, const std::string& to,
                  const std::vector<std::string>& messages, std::ostream& out) {
-    const FetImportCounts& c = import.counts;
-    const Week& w = import.week;
     out << "已将 " << from << " 导入 " << to << "\n";
-    out << "每周 " << w.daycount << " 天，每天上午 " << w.morningcount << " 节、下午 "
-        << w.afternooncount << " 节（" << splitText(import.split) << "）\n";
-    out << "课程 " << c.courses << "，教师 " << c.teachers << "，场地 " << c.venues << "，班级 "
-        << c.classes << "\n";
-    out << "活动 " << c.activities << " 个，每周 " << c.lessons << " 节课，教学计划 " << c.planLines
-        << " 行，预排 " << c.fixedLessons << " 节，不排或尽量不排 " << c.limits << " 处\n";
-    if (!import.notSupported.empty()) {
-        out << "未能导入（" << import.notSupported.size() << " 类）：\n";
-        for (const std::string& line : import.notSupported) {
-            out << "  " << line << "\n";
-        }
-    }
-    if (!import.renamed.empty()) {
-        out << "改名（" << import.renamed.size() << " 个）：\n";
-        for (const auto& [original, name] : import.renamed) {
-            out << "  " << original << " → " << name << "\n";
-        }
-    }
-    if (!import.courseVariants.empty()) {
-        out << "同一班级同一科目有不同教师或合班，另建课程（" << import.courseVariants.size()
-            << " 门）：\n";
-        for (const auto& [subject, course] : import.courseVariants) {
-            out << "  " << subject << " → " << course << "\n";
-        }
+    for (const std::string& line : importSummary(import)) {
+        out << line << "\n";
     }
     for (const std::string& message : messages) {
         out << "提示：" << oneLine(message) << "\n";

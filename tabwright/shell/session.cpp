@@ -1,5 +1,7 @@
 #include "tabwright/shell/session.h"
 
+#include "tabwright/document/fet/fet_import.h"
+
 #include "common/fields.h"
 #include "tabwright/document/markers.h"
 #include "tabwright/document/tz_file.h"
@@ -310,6 +312,33 @@ bool Session::restore(int n) {
     m_document = ConditionDocument(std::move(content->conditionLines));
     loadTimetable(content->timetableLines, nullptr);
     refresh();
+    return true;
+}
+
+bool Session::importFet() {
+    const std::optional<std::string> chosen =
+        m_dialogs.chooseFile({common::FileMode::Open, "请选择要导入的FET文件",
+                              std::string(kFetFilter), "fet", startFolder().string()});
+    std::error_code ec;
+    if (!chosen || !fs::is_regular_file(*chosen, ec)) {
+        return false;
+    }
+    document::FetImport imported = document::importFetFile(*chosen);
+    if (!imported.content) {
+        m_dialogs.message(MessageKind::Warning, *chosen + "：" + imported.error);
+        return false;
+    }
+    if (!askToSave(SaveQuestion::New)) {
+        return false;
+    }
+    m_document = ConditionDocument(std::move(imported.content->conditionLines));
+    m_currentFile.reset();
+    loadTimetable(imported.content->timetableLines, nullptr);
+    m_modified = true;
+    refresh();
+    m_dialogs.message(MessageKind::Information,
+                      "已导入 " + *chosen + "\r" +
+                          common::join(document::importSummary(imported), '\r'));
     return true;
 }
 

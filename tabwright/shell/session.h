@@ -25,6 +25,7 @@ namespace tabwright::shell {
 
 inline constexpr std::string_view kProgramTitle = "Ordinel排课软件 V2018.88 增强版";
 inline constexpr std::string_view kTzFilter = "课表特征文件(*.tz)|*.tz";
+inline constexpr std::string_view kFetFilter = "FET文件(*.fet)|*.fet";
 
 enum class OpenOutcome { Opened, Cancelled, Refused, PasswordRefused };
 
@@ -64,6 +65,9 @@ public:
     bool backup();
     bool restore(int n);
     bool importConditions();
+    // "导入FET文件…": a new, unsaved school from a file of the peer timetabler's format; tells
+    // what was imported and what was left out. A refused file changes nothing.
+    bool importFet();
     // The close query: true when the program may close.
     bool closeQuery();
 

@@ -491,4 +491,42 @@ FetImport importFetFile(const std::filesystem::path& path, const FetImportOption
     return importFet(*bytes, options);
 }
 
+std::vector<std::string> importSummary(const FetImport& import) {
+    const FetImportCounts& c = import.counts;
+    const Week& w = import.week;
+    const char* split = import.split == MorningSplit::Given ? "按指定的上午节数划分上下午"
+                        : import.split == MorningSplit::Break
+                            ? "按FET文件中的休息时间划分上下午"
+                            : "上下午各半，节数为单数时上午多一节";
+    std::vector<std::string> lines = {
+        "每周 " + std::to_string(w.daycount) + " 天，每天上午 " + std::to_string(w.morningcount) +
+            " 节、下午 " + std::to_string(w.afternooncount) + " 节（" + split + "）",
+        "课程 " + std::to_string(c.courses) + "，教师 " + std::to_string(c.teachers) + "，场地 " +
+            std::to_string(c.venues) + "，班级 " + std::to_string(c.classes),
+        "活动 " + std::to_string(c.activities) + " 个，每周 " + std::to_string(c.lessons) +
+            " 节课，教学计划 " + std::to_string(c.planLines) + " 行，预排 " +
+            std::to_string(c.fixedLessons) + " 节，不排或尽量不排 " + std::to_string(c.limits) +
+            " 处"};
+    if (!import.notSupported.empty()) {
+        lines.push_back("未能导入（" + std::to_string(import.notSupported.size()) + " 类）：");
+        for (const std::string& line : import.notSupported) {
+            lines.push_back("  " + line);
+        }
+    }
+    if (!import.renamed.empty()) {
+        lines.push_back("改名（" + std::to_string(import.renamed.size()) + " 个）：");
+        for (const auto& [original, name] : import.renamed) {
+            lines.push_back("  " + original + " → " + name);
+        }
+    }
+    if (!import.courseVariants.empty()) {
+        lines.push_back("同一班级同一科目有不同教师或合班，另建课程（" +
+                        std::to_string(import.courseVariants.size()) + " 门）：");
+        for (const auto& [subject, course] : import.courseVariants) {
+            lines.push_back("  " + subject + " → " + course);
+        }
+    }
+    return lines;
+}
+
 } // namespace tabwright::document

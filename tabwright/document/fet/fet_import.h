@@ -79,4 +79,8 @@ struct FetImport {
 FetImport importFet(std::string_view xmlText, const FetImportOptions& options = {});
 FetImport importFetFile(const std::filesystem::path& path, const FetImportOptions& options = {});
 
+// What an import brought and left out, line by line, for the person who imported it: the week
+// and how it was split, the counts, what could not be imported, renamed names, extra courses.
+std::vector<std::string> importSummary(const FetImport& import);
+
 } // namespace tabwright::document

@@ -1,5 +1,7 @@
 #include "tabwright/shell/session.h"
 
+#include "tabwright/document/tests/fet_test_school.h"
+
 #include "common/file_io.h"
 #include "common/testing/scripted_dialogs.h"
 #include "tabwright/document/tz_file.h"
@@ -532,4 +534,36 @@ TEST_F(SessionTest, AKeptTimetableIsLoadedByAnyLaterInitialisation) {
     const Lines saved = *readBack(file).timetableLines;
     EXPECT_NE(std::find(saved.begin(), saved.end(), "5.4|4|数学|李四||||||"), saved.end());
     EXPECT_NE(std::find(saved.begin(), saved.end(), "1.1|4|语文|张三||||||"), saved.end());
+}
+
+TEST_F(SessionTest, ImportingAFetFileMakesANewUnsavedSchoolAndSaysWhatCame) {
+    tabwright::document::testing::FetSchoolText fet;
+    fet.activities = tabwright::document::testing::fetActivity(1, "数学", {"张三"}, {"初一1班"});
+    fet.timeConstraints = "<ConstraintTeachersMaxGapsPerWeek><Weight_Percentage>100"
+                          "</Weight_Percentage><Max_Gaps>1</Max_Gaps>"
+                          "</ConstraintTeachersMaxGapsPerWeek>";
+    const fs::path good = m_folder / "school.fet";
+    std::ofstream(good) << fet.text();
+    const fs::path bad = m_folder / "bad.fet";
+    std::ofstream(bad) << "<fet><Days_List>";
+
+    // A refused file is named with why, and nothing changes.
+    m_session.document() = ConditionDocument({"classname_begin", "旧班|", "classname_end"});
+    const ConditionDocument before = m_session.document();
+    m_dialogs.queueFile(bad.string());
+    EXPECT_FALSE(m_session.importFet());
+    EXPECT_EQ(m_session.document().lines(), before.lines());
+    EXPECT_NE(m_dialogs.shownTexts().back().find("bad.fet："), std::string::npos);
+
+    m_session.setModified(false);
+    m_dialogs.queueFile(good.string());
+    ASSERT_TRUE(m_session.importFet());
+    EXPECT_EQ(m_dialogs.fileRequests().back().filter, "FET文件(*.fet)|*.fet");
+    EXPECT_EQ(m_session.document().sectionLines(singletonSection(section::className)).size(), 2u);
+    EXPECT_FALSE(m_session.currentFile());
+    EXPECT_TRUE(m_session.modified());
+    EXPECT_TRUE(m_session.engine().initialised);
+    const std::string said = m_dialogs.shownTexts().back();
+    EXPECT_EQ(said.rfind("已导入 ", 0), 0u) << said;
+    EXPECT_NE(said.find("ConstraintTeachersMaxGapsPerWeek"), std::string::npos) << said;
 }

@@ -276,6 +276,12 @@ MainWindow::FileActions MainWindow::buildFileMenu() {
             },
             true);
     }
+    addItem(file, QStringLiteral("导入FET文件…"), [this] {
+        if (m_session->importFet()) {
+            refreshAll();
+            updateCaption();
+        }
+    });
     addItem(file, QStringLiteral("设置密码"), [this] { changePassword(); });
     file->addSeparator();
     addItem(file, QStringLiteral("退　　出"), [this] { close(); });
