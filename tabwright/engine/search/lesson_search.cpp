@@ -219,32 +219,37 @@ std::optional<std::vector<int>> LessonSearch::blockers(int group, Position p) co
     if (first->venueIndex >= 0) {
         const groundinfm& venue = m_engine.groundtable[static_cast<std::size_t>(first->venueIndex)];
         if (venue.capacity >= 0) {
-            std::vector<int> users; // classes using the venue, one entry per cell
+            // Classes using the venue, one entry per cell, with the lesson that could move.
+            std::vector<std::pair<int, int>> users;
             for (std::size_t k = 0; k < m_engine.timetable.size(); ++k) {
                 const classsheetinfm* cell = m_engine.weekCell(static_cast<int>(k), p);
                 if (!member(static_cast<int>(k)) && cell && cell->occupied() &&
                     (cell->venue == venue.name || cell->secondVenue == venue.name)) {
-                    users.push_back(static_cast<int>(k));
+                    users.emplace_back(static_cast<int>(k), movableGroup(static_cast<int>(k), p));
                 }
             }
             auto freed = [&] {
                 int count = 0;
-                for (int k : users) {
-                    const int h = movableGroup(k, p);
+                for (const auto& [k, h] : users) {
                     count += h >= 0 && std::find(out.begin(), out.end(), h) != out.end() ? 1 : 0;
                 }
                 return count;
             };
             const int over = static_cast<int>(users.size() + g.members.size()) - venue.capacity;
             if (over > 0) {
+                int now = freed();
                 const std::size_t start =
                     users.empty()
                         ? 0
                         : static_cast<std::size_t>(m_random.below(static_cast<int>(users.size())));
-                for (std::size_t i = 0; i < users.size() && freed() < over; ++i) {
-                    add(movableGroup(users[(start + i) % users.size()], p));
+                for (std::size_t i = 0; i < users.size() && now < over; ++i) {
+                    const int h = users[(start + i) % users.size()].second;
+                    if (h >= 0 && std::find(out.begin(), out.end(), h) == out.end()) {
+                        add(h);
+                        now = freed();
+                    }
                 }
-                if (freed() < over) {
+                if (now < over) {
                     return std::nullopt;
                 }
             }
