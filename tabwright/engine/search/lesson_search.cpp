@@ -32,9 +32,6 @@ constexpr int kChainDepth = 5;
 constexpr std::size_t kChainWidth = 3;
 constexpr int kChainBudget = 200;
 
-// Between two looks at the clock and the stop button.
-constexpr std::uint64_t kStepsPerLook = 16;
-
 } // namespace
 
 std::string RelaxedWish::text() const {
@@ -131,6 +128,10 @@ double LessonSearch::missing() const {
         }
     }
     return total;
+}
+
+bool LessonSearch::pastDeadline() const {
+    return m_deadline && std::chrono::steady_clock::now() >= *m_deadline;
 }
 
 void LessonSearch::countOpen() {
@@ -396,7 +397,7 @@ std::vector<LessonSearch::Candidate> LessonSearch::candidates(int group, DayPart
 
 bool LessonSearch::placeChain(int group, DayPart part, int depth, int& budget,
                               std::vector<int>& locked) {
-    if (depth > kChainDepth) {
+    if (depth > kChainDepth || pastDeadline()) {
         return false;
     }
     const std::vector<Candidate> options = candidates(group, part, false);
@@ -588,7 +589,11 @@ SearchOutcome LessonSearch::run(common::Progress& progress, const std::function<
     }
     outcome.impossible = findImpossible();
     countOpen();
-    const auto start = std::chrono::steady_clock::now();
+    if (m_options.timeLimitSeconds > 0) {
+        m_deadline = std::chrono::steady_clock::now() +
+                     std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                         std::chrono::duration<double>(m_options.timeLimitSeconds));
+    }
     double best = m_total;
     std::vector<classschedule> bestTimetable = m_engine.timetable;
     auto bestRelaxed = m_relaxed;
@@ -599,21 +604,17 @@ SearchOutcome LessonSearch::run(common::Progress& progress, const std::function<
             (m_options.stallSteps > 0 && m_steps - improved >= m_options.stallSteps)) {
             break;
         }
-        if (m_steps % kStepsPerLook == 0) {
-            const double seconds =
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-            if (m_options.timeLimitSeconds > 0 && seconds >= m_options.timeLimitSeconds) {
-                outcome.timedOut = true;
-                break;
-            }
-            if (stop && stop()) {
-                outcome.stopped = true;
-                break;
-            }
-            if (best != shown) {
-                shown = best;
-                progress.setValue(99, "仍有 " + common::decimalText(best) + " 节未排");
-            }
+        if (pastDeadline()) {
+            outcome.timedOut = true;
+            break;
+        }
+        if (stop && stop()) {
+            outcome.stopped = true;
+            break;
+        }
+        if (best != shown) {
+            shown = best;
+            progress.setValue(99, "仍有 " + common::decimalText(best) + " 节未排");
         }
         progress.keepAlive();
         if (!step()) {

@@ -13,6 +13,7 @@
 #include "common/random_source.h"
 #include "tabwright/engine/rules/placement_rules.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -115,6 +116,8 @@ private:
     int eject(int group, common::Position p, std::vector<Cell>& saved);
     // The missing periods per group and day part, kept as lessons move.
     void countOpen();
+    // Whether the time limit has passed; looked at between steps and inside a chain.
+    bool pastDeadline() const;
     std::size_t partIndex(int period) const;
     // Puts the group's lesson at p, displacing what stands in the way unless it is locked.
     Attempt tryPlace(int group, common::Position p, bool keepWishes,
@@ -142,6 +145,7 @@ private:
     std::uint64_t m_steps = 0;
     std::vector<double> m_open; // per group and day part: the periods still missing
     double m_total = 0;
+    std::optional<std::chrono::steady_clock::time_point> m_deadline;
     std::vector<Cell> m_cells;                            // cells changed in this step
     std::vector<std::pair<std::size_t, double>> m_counts; // missing counts changed in this step
 };
