@@ -474,7 +474,12 @@ bool LessonSearch::step() {
     }
     rollback({0, 0});
     m_relaxed = relaxedBefore;
-    const std::vector<Candidate> moves = candidates(group, part, true);
+    std::vector<Candidate> moves = candidates(group, part, true);
+    // Now and then a random period first, so the search does not circle between the same few.
+    if (moves.size() > 1 && m_random.below(5) == 0) {
+        std::swap(moves.front(),
+                  moves[static_cast<std::size_t>(m_random.below(static_cast<int>(moves.size())))]);
+    }
     for (const bool keepWishes : {true, false}) {
         if (!keepWishes && (m_options.strictWishes || part != DayPart::Regular)) {
             break;
