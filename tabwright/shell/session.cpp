@@ -180,12 +180,22 @@ bool Session::newTimetable() {
     return true;
 }
 
-OpenOutcome Session::open() {
-    const std::optional<std::string> chosen =
-        m_dialogs.chooseFile({common::FileMode::Open, "请选择要打开的课表文件",
-                              std::string(kTzFilter), "tz", startFolder().string()});
+std::optional<std::string> Session::chooseFileToRead(const std::string& title,
+                                                     std::string_view filter,
+                                                     const std::string& extension) {
+    const std::optional<std::string> chosen = m_dialogs.chooseFile(
+        {common::FileMode::Open, title, std::string(filter), extension, startFolder().string()});
     std::error_code ec;
     if (!chosen || !fs::is_regular_file(*chosen, ec)) {
+        return std::nullopt;
+    }
+    return chosen;
+}
+
+OpenOutcome Session::open() {
+    const std::optional<std::string> chosen =
+        chooseFileToRead("请选择要打开的课表文件", kTzFilter, "tz");
+    if (!chosen) {
         return OpenOutcome::Cancelled;
     }
     return openFile(*chosen);
@@ -317,10 +327,8 @@ bool Session::restore(int n) {
 
 bool Session::importFet() {
     const std::optional<std::string> chosen =
-        m_dialogs.chooseFile({common::FileMode::Open, "请选择要导入的FET文件",
-                              std::string(kFetFilter), "fet", startFolder().string()});
-    std::error_code ec;
-    if (!chosen || !fs::is_regular_file(*chosen, ec)) {
+        chooseFileToRead("请选择要导入的FET文件", kFetFilter, "fet");
+    if (!chosen) {
         return false;
     }
     document::FetImport imported = document::importFetFile(*chosen);
@@ -344,10 +352,8 @@ bool Session::importFet() {
 
 bool Session::importConditions() {
     const std::optional<std::string> chosen =
-        m_dialogs.chooseFile({common::FileMode::Open, "请选择要导入排课条件的课表文件",
-                              std::string(kTzFilter), "tz", startFolder().string()});
-    std::error_code ec;
-    if (!chosen || !fs::is_regular_file(*chosen, ec)) {
+        chooseFileToRead("请选择要导入排课条件的课表文件", kTzFilter, "tz");
+    if (!chosen) {
         return false;
     }
     std::optional<TzContent> content = readFile(*chosen, true, nullptr).content;

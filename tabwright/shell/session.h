@@ -99,6 +99,9 @@ public:
     void setFileWriter(common::FileWriter writer) { m_writer = std::move(writer); }
 
 private:
+    // A file to read, chosen by the person; nothing when cancelled or not a regular file.
+    std::optional<std::string> chooseFileToRead(const std::string& title, std::string_view filter,
+                                                const std::string& extension);
     enum class SaveQuestion { New, Open, Exit };
     // Asks whether to save the changes; false when the command must not go on.
     bool askToSave(SaveQuestion question);
