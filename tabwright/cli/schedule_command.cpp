@@ -210,8 +210,9 @@ int scheduleCommand(const Arguments& a, std::ostream& out, std::ostream& err) {
 
     const auto start = std::chrono::steady_clock::now();
     std::vector<Outcome> outcomes(static_cast<std::size_t>(runs));
-    // Independent runs on both cores; each has its own engine and generator.
-    const unsigned workers = std::max(1u, std::min(2u, std::thread::hardware_concurrency()));
+    // Independent runs on every core; each has its own engine and generator.
+    const unsigned workers =
+        std::max(1u, std::min(static_cast<unsigned>(runs), std::thread::hardware_concurrency()));
     std::vector<std::thread> threads;
     for (unsigned w = 0; w < workers; ++w) {
         threads.emplace_back([&, w] {
