@@ -134,6 +134,32 @@ PlacementRules::PlacementRules(Engine& engine, const ConditionDocument& document
     for (std::size_t t = 0; t < engine.teacherloadtable.size(); ++t) {
         m_teacherLessons.push_back(distinctLessons(engine, static_cast<int>(t)));
     }
+    for (const tclassplan& plan : engine.classplantable) {
+        std::vector<std::vector<int>> lines;
+        for (const classplaninfm& line : plan.lines) {
+            std::vector<int> merged;
+            for (const std::string& name : line.mergedClasses) {
+                merged.push_back(engine.classIndex(name));
+            }
+            std::sort(merged.begin(), merged.end());
+            lines.push_back(std::move(merged));
+        }
+        m_mergedClasses.push_back(std::move(lines));
+    }
+}
+
+bool PlacementRules::mergedWith(int c, int l, int other) const {
+    if (c < 0 || l < 0 || static_cast<std::size_t>(c) >= m_mergedClasses.size() ||
+        static_cast<std::size_t>(l) >= m_mergedClasses[static_cast<std::size_t>(c)].size()) {
+        const classplaninfm* plan = m_engine.planLineOf(c, l);
+        return plan && other >= 0 &&
+               std::find(plan->mergedClasses.begin(), plan->mergedClasses.end(),
+                         m_engine.classtable[static_cast<std::size_t>(other)].name) !=
+                   plan->mergedClasses.end();
+    }
+    const std::vector<int>& merged =
+        m_mergedClasses[static_cast<std::size_t>(c)][static_cast<std::size_t>(l)];
+    return std::binary_search(merged.begin(), merged.end(), other);
 }
 
 classplaninfm* PlacementRules::line(int c, int l) {
@@ -280,9 +306,7 @@ bool PlacementRules::teacherConflicts(int c, int l, Position p, std::string& mes
             if (a.classIndex == c) {
                 continue;
             }
-            const bool merged = a.course == plan->course &&
-                                std::find(plan->mergedClasses.begin(), plan->mergedClasses.end(),
-                                          a.className) != plan->mergedClasses.end();
+            const bool merged = a.course == plan->course && mergedWith(c, l, a.classIndex);
             if (merged) {
                 continue;
             }

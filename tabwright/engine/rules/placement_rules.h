@@ -152,6 +152,9 @@ private:
     static std::vector<std::pair<int, std::string>> distinctLessons(const Engine& engine,
                                                                     int teacher);
     std::vector<std::vector<std::pair<int, std::string>>> m_teacherLessons;
+    // Per class and plan line: the indices of its merged classes, sorted.
+    std::vector<std::vector<std::vector<int>>> m_mergedClasses;
+    bool mergedWith(int c, int l, int other) const;
     MovableConflict m_movable;
 };
 
