@@ -156,7 +156,7 @@ SchedulingCommands::CommandResult SchedulingCommands::classPartRun(const std::ve
             m_progress.setValue(phaseValue(0, 100, k + 1, classes.size()));
         }
         if (part == DayPart::All || part == DayPart::Regular) {
-            finalCompletion(run, classes);
+            finalCompletion(run, classes, part == DayPart::All);
         }
     });
     return finish(true);

@@ -355,7 +355,8 @@ SchedulingCommands::CommandResult SchedulingCommands::finish(bool ran) {
     return {ran, false};
 }
 
-void SchedulingCommands::finalCompletion(Run& run, const std::vector<int>& classes) {
+void SchedulingCommands::finalCompletion(Run& run, const std::vector<int>& classes,
+                                         bool selfStudy) {
     if (m_options.finalCompletion) {
         for (int c : classes) {
             unit("final", className(c), [&] { run.repair.finalCompletion(c); });
@@ -368,6 +369,7 @@ void SchedulingCommands::finalCompletion(Run& run, const std::vector<int>& class
     options.timeLimitSeconds = m_options.searchSeconds;
     options.strictWishes = m_options.strictWishes;
     options.classes = classes;
+    options.selfStudy = selfStudy;
     for (const LinkedGroup& group : run.groups) {
         for (const LinkedMember& member : group.members) {
             options.frozenLines.emplace_back(member.classIndex, member.lineIndex);

@@ -116,7 +116,9 @@ private:
     void guarded(const std::function<void()>& work);
     // The end of a run, also after an error: progress 100, the window closed.
     CommandResult finish(bool ran);
-    void finalCompletion(Run& run, const std::vector<int>& classes);
+    // The final completion and the search stage for the classes; the search fills self-study
+    // too unless the command redoes the regular periods only.
+    void finalCompletion(Run& run, const std::vector<int>& classes, bool selfStudy = true);
     std::string className(int c) const;
     std::string teacherName(int t) const;
 

@@ -437,7 +437,8 @@ bool LessonSearch::step() {
         const int gi = static_cast<int>(g);
         const bool scoped = std::all_of(m_groups[g].members.begin(), m_groups[g].members.end(),
                                         [&](const auto& m) { return inScope(m.first); });
-        for (std::size_t k = 0; k < kParts.size() && scoped; ++k) {
+        const std::size_t parts = m_options.selfStudy ? kParts.size() : 1;
+        for (std::size_t k = 0; k < parts && scoped; ++k) {
             if (!m_impossible[g * kParts.size() + k] && m_open[g * kParts.size() + k] > 0) {
                 open.emplace_back(gi, k);
             }

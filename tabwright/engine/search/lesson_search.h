@@ -32,6 +32,7 @@ struct SearchOptions {
     // Steps without a better timetable after which the search gives up; 0: never.
     std::uint64_t stallSteps = 50000;
     std::vector<int> classes; // the classes whose lessons may move; empty: every class
+    bool selfStudy = true;    // early and evening self-study too, not only the regular periods
     // Plan lines (class, line) the search leaves where they are: the linked groups' lessons.
     std::vector<std::pair<int, int>> frozenLines;
 };

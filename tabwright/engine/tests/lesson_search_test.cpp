@@ -161,3 +161,17 @@ TEST_F(LessonSearchTest, TheMissingPeriodOfABlockJoinsItsBlock) {
         EXPECT_EQ(positionsOf("初一1班", "数学"), (Lines{"1.1", "1.2"})) << "seed " << seed;
     }
 }
+
+TEST_F(LessonSearchTest, SelfStudyIsFilledUnlessOnlyTheRegularPeriodsAreRedone) {
+    school.week = {"1|1|2|0|0|"};
+    school.plans = {{"初一1班", {lesson("语文", "张三", "1节", {{11, "1节"}})}}};
+    for (const bool selfStudy : {true, false}) {
+        start();
+        SearchOptions options;
+        options.selfStudy = selfStudy;
+        const SearchOutcome outcome = search(options);
+        EXPECT_EQ(outcome.missingBefore, 2);
+        EXPECT_EQ(outcome.missingAfter, selfStudy ? 0 : 1);
+        EXPECT_EQ(positionsOf("初一1班", "语文").size(), selfStudy ? 2u : 1u);
+    }
+}
