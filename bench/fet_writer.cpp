@@ -1,5 +1,7 @@
 #include "bench/fet_writer.h"
 
+#include "tabwright/document/fet/fet_unsupported.h"
+
 #include "common/position.h"
 #include "tabwright/document/sections/position_items.h"
 #include "tabwright/document/sections/values.h"
@@ -53,32 +55,8 @@ std::string element(std::string_view tag, int value) { return element(tag, std::
 const char* const kClosing = "\t<Active>true</Active>\n\t<Comments></Comments>\n";
 const char* const kInactive = "\t<Active>false</Active>\n\t<Comments></Comments>\n";
 
-// Counts per kind, in the order first met.
-class Tally {
-public:
-    void add(const std::string& kind, int n = 1) {
-        if (n <= 0) {
-            return;
-        }
-        for (auto& [name, count] : m_kinds) {
-            if (name == kind) {
-                count += n;
-                return;
-            }
-        }
-        m_kinds.emplace_back(kind, n);
-    }
-    std::vector<std::string> lines() const {
-        std::vector<std::string> out;
-        for (const auto& [name, count] : m_kinds) {
-            out.push_back(name + ": " + std::to_string(count));
-        }
-        return out;
-    }
-
-private:
-    std::vector<std::pair<std::string, int>> m_kinds;
-};
+// Counts per kind, in the order first met: the importer's own tally.
+using Tally = tabwright::document::fet::Unsupported;
 
 // Day by day, period by period.
 bool before(const Position& a, const Position& b) {

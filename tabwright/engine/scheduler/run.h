@@ -14,7 +14,6 @@
 
 namespace tabwright::engine {
 
-
 // The progress after item k of n of a phase running from F to T: F + round(k / n x (T - F)),
 // halves to even.
 inline int phaseValue(int from, int to, std::size_t k, std::size_t n) {
