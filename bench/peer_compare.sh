@@ -11,7 +11,8 @@
 # Columns: lessons = periods of the regular lessons, a merged lesson once (the peer's activity
 # durations); placed by each (ours counted from the scheduled file by fet_export --placed, the
 # peer's from its timetable, or its highest stage when it stopped); wall time of each process; the
-# ratio of the times, ours / peer. The peer is "solved" when it reports success within T.
+# ratio of the times, ours / peer. The peer is "solved" when it reports success within T; ours
+# is stopped after 10 T.
 # At the end: the median ratio over the schools the peer solved, and how many schools ours placed
 # completely.
 #
@@ -84,6 +85,8 @@ refused=()
 skipped=()
 unsolved=()
 peer_refused=()
+ours_stopped=()
+ours_failed=()
 
 printf '%-56s %8s %8s %8s %9s %9s %9s  %s\n' school lessons ours peer "ours ms" "peer ms" \
     ours/peer "peer result"
@@ -98,7 +101,7 @@ compare() {
     periods=${line%% *}
 
     rm -rf "$peer"
-    local start status=solved peer_ms result placed_peer
+    local start status=solved peer_ms result placed_peer code
     start=$(now)
     # fet-cl does not always stop at its own limit: it gets a TERM signal a little later.
     timeout -k 10 $((seconds + 5)) fet-cl --inputfile="$fet" --outputdir="$peer" \
@@ -118,18 +121,28 @@ compare() {
         peer_refused+=("$label: $(grep -m1 '^Message:' "$work/peer.out" || echo "$result")") ;;
     esac
 
+    # The search keeps to T; the passes before it do not, and a few schools take minutes there.
+    rm -f "$work/ours.tz"
     start=$(now)
-    "$cli" schedule "$tz" -o "$work/ours.tz" --seed 1 --time-limit "$seconds" --json \
-        > /dev/null 2> "$work/ours.err"
-    local ours_ms placed_ours ratio=-
+    timeout -k 10 $((seconds * 10)) "$cli" schedule "$tz" -o "$work/ours.tz" --seed 1 \
+        --time-limit "$seconds" --json > /dev/null 2> "$work/ours.err"
+    code=$?
+    local ours_ms placed_ours=- ratio=-
     ours_ms=$(ms_since "$start")
-    placed_ours=$("$export_fet" --placed "$work/ours.tz" 2> /dev/null | cut -d' ' -f1)
-    placed_ours=${placed_ours:--}
+    if ((code == 124 || code == 137)); then
+        ours_stopped+=("$label")
+    elif ((code != 0)); then
+        ours_failed+=("$label: $(head -1 "$work/ours.err")")
+    else
+        placed_ours=$("$export_fet" --placed "$work/ours.tz" 2> /dev/null | cut -d' ' -f1)
+        placed_ours=${placed_ours:--}
+    fi
     compared=$((compared + 1))
     [[ $placed_ours == "$periods" ]] && complete=$((complete + 1))
     if [[ $status == solved ]]; then
         ratio=$(awk -v a="$ours_ms" -v b="$peer_ms" 'BEGIN { printf "%.2f", a / (b > 0 ? b : 1) }')
-        echo "$ratio" >> "$ratios"
+        echo "$ratio" >> "$ratios" # a stopped run counts with the time it had
+        ((code == 124 || code == 137)) && ratio=">$ratio"
     fi
     printf '%-56s %8s %8s %8s %9s %9s %9s  %s\n' "$label" "$periods" "$placed_ours" \
         "$placed_peer" "$ours_ms" "$peer_ms" "$ratio" "$status"
@@ -175,6 +188,14 @@ fi
 if ((${#unsolved[@]})); then
     echo "not finished by the peer within ${seconds} s (${#unsolved[@]}):"
     printf '  %s\n' "${unsolved[@]}"
+fi
+if ((${#ours_stopped[@]})); then
+    echo "ours stopped after $((seconds * 10)) s (${#ours_stopped[@]}):"
+    printf '  %s\n' "${ours_stopped[@]}"
+fi
+if ((${#ours_failed[@]})); then
+    echo "ours failed (${#ours_failed[@]}):"
+    printf '  %s\n' "${ours_failed[@]}"
 fi
 solved=$( [[ -f $ratios ]] && wc -l < "$ratios" || echo 0)
 median=-
