@@ -579,19 +579,24 @@ bool PlacementRules::blockShape(int c, int l, Position p, std::string&) {
     const int first = morning ? week.firstMorning() : week.firstAfternoon();
     const int last = morning ? week.lastMorning() : week.lastAfternoon();
     int found = -1;
+    int lowest = p.period;
+    int highest = p.period;
     for (int q = first; q <= last; ++q) {
         const classsheetinfm* cell = m_engine.weekCell(c, {p.day, q});
         if (q != p.period && cell && cell->occupied() && cell->course == plan->course) {
             found = q;
+            lowest = std::min(lowest, q);
+            highest = std::max(highest, q);
         }
     }
     if (found < 0) {
         return true;
     }
-    const int span = std::abs(p.period - found) + 1;
     if (plan->linkType == DoubleType::Consecutive) {
-        return span <= plan->linkLength;
+        // Every lesson of the course in this part of the day, with this one, within one block.
+        return highest - lowest + 1 <= plan->linkLength;
     }
+    const int span = std::abs(p.period - found) + 1;
     if (plan->linkType == DoubleType::MaySplit) {
         return plan->linkLength < span;
     }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstdlib>
 #include <optional>
 
 namespace tabwright::engine {
@@ -276,6 +277,9 @@ int LessonSearch::eject(int group, Position p, std::vector<Cell>& saved) {
         const classsheetinfm* cell = m_engine.weekCell(k, {p.day, q});
         return cell && placedByRun(*cell) && !cell->isSplit() && cell->course == g.course;
     };
+    if (!holds(c0, p.period)) {
+        return 0; // taken out already, with the rest of its double lesson or block
+    }
     int first = p.period;
     int last = p.period;
     while (first - 1 >= partFirst && holds(c0, first - 1)) {
@@ -318,47 +322,129 @@ void LessonSearch::addOpen(std::size_t index, double delta) {
     m_counts.emplace_back(index, delta);
 }
 
+std::vector<std::pair<int, Position>> LessonSearch::dayBlockers(int group, Position p,
+                                                                Rule rule) const {
+    if (rule != Rule::TeacherDayMaxima && rule != Rule::ConcentratedDays) {
+        return {};
+    }
+    const weekstructure& week = m_engine.week;
+    const Group& g = m_groups[static_cast<std::size_t>(group)];
+    // The movable regular lessons of teacher t on day d, each once.
+    auto lessonsOn = [&](int t, int d) {
+        std::vector<std::pair<int, Position>> found;
+        for (const teacherrenke& a :
+             m_engine.teacherloadtable[static_cast<std::size_t>(t)].assignments) {
+            for (int q = week.firstMorning(); q <= week.lastAfternoon(); ++q) {
+                const Position at{d, q};
+                const classsheetinfm* cell = m_engine.weekCell(a.classIndex, at);
+                if (!cell || !holds(*cell, a.course)) {
+                    continue;
+                }
+                const int h = movableGroup(a.classIndex, at);
+                if (h < 0 || h == group) {
+                    return std::vector<std::pair<int, Position>>{}; // something there stays
+                }
+                if (std::find(found.begin(), found.end(), std::pair{h, at}) == found.end()) {
+                    found.emplace_back(h, at);
+                }
+            }
+        }
+        return found;
+    };
+    for (const auto& [c, l] : g.members) {
+        const classplaninfm* line = m_engine.planLineOf(c, l);
+        if (rule == Rule::TeacherDayMaxima) {
+            // One lesson of the teacher that day makes room under the maximum.
+            for (int t : m_rules.teachersOf(*line)) {
+                auto found = lessonsOn(t, p.day);
+                if (!found.empty()) {
+                    return {found[static_cast<std::size_t>(
+                        m_random.below(static_cast<int>(found.size())))]};
+                }
+            }
+        } else if (line->teacherIndex >= 0) {
+            // The teacher's fewest-lesson other day is cleared, so this day may take its place.
+            std::vector<std::pair<int, Position>> best;
+            for (int d = 1; d <= week.daycount; ++d) {
+                auto found =
+                    d == p.day ? decltype(lessonsOn(0, 0)){} : lessonsOn(line->teacherIndex, d);
+                if (!found.empty() && (best.empty() || found.size() < best.size() ||
+                                       (found.size() == best.size() && m_random.below(2) == 0))) {
+                    best = std::move(found);
+                }
+            }
+            if (!best.empty()) {
+                return best;
+            }
+        }
+    }
+    return {};
+}
+
 LessonSearch::Attempt LessonSearch::tryPlace(int group, Position p, bool keepWishes,
-                                             const std::vector<int>& locked) {
+                                             const std::vector<int>& locked, bool clearDay) {
     const std::optional<std::vector<int>> inTheWay = blockers(group, p);
     if (!inTheWay) {
         return {};
     }
-    for (int h : *inTheWay) {
-        if (std::find(locked.begin(), locked.end(), h) != locked.end()) {
-            return {};
-        }
+    auto isLocked = [&](int h) {
+        return std::find(locked.begin(), locked.end(), h) != locked.end();
+    };
+    if (std::any_of(inTheWay->begin(), inTheWay->end(), isLocked)) {
+        return {};
     }
     const Mark before = mark();
     Attempt attempt;
     for (int h : *inTheWay) {
-        attempt.freed.emplace_back(h, eject(h, p, m_cells));
+        attempt.freed.push_back({h, p, eject(h, p, m_cells)});
     }
-    for (const auto& [c, l] : m_groups[static_cast<std::size_t>(group)].members) {
-        const bool regular = m_engine.week.isRegular(p.period);
-        const Verdict verdict =
-            regular ? m_rules.searchCheck(c, l, p, keepWishes) : m_rules.selfStudyCheck(c, l, p);
-        if (!verdict.allowed) {
+    const bool regular = m_engine.week.isRegular(p.period);
+    const auto& members = m_groups[static_cast<std::size_t>(group)].members;
+    // Each class of the group is checked with the ones before it already in place. A refusal by
+    // a rule that looks at the rest of the day or week takes out the lessons it names and the
+    // group tries again, a few times at most.
+    for (int round = 0;; ++round) {
+        const Mark ejected = mark();
+        Verdict refused;
+        for (const auto& [c, l] : members) {
+            const Verdict verdict = regular ? m_rules.searchCheck(c, l, p, keepWishes)
+                                            : m_rules.selfStudyCheck(c, l, p);
+            if (!verdict.allowed) {
+                refused = verdict;
+                break;
+            }
+            if (regular && !keepWishes && attempt.relaxedRule == Rule::None) {
+                const Verdict wish = m_rules.searchCheck(c, l, p, true);
+                attempt.relaxedRule = wish.allowed ? Rule::None : wish.rule;
+            }
+            m_cells.push_back({c, p, *m_engine.cell(c, p)});
+            m_engine.putLine(c, l, p, cellstatus::placed);
+        }
+        if (refused.allowed) {
+            break;
+        }
+        rollback(ejected);
+        attempt.relaxedRule = Rule::None;
+        const auto more = clearDay && round < 3 && regular
+                              ? dayBlockers(group, p, refused.rule)
+                              : std::vector<std::pair<int, Position>>{};
+        if (more.empty() || std::any_of(more.begin(), more.end(),
+                                        [&](const auto& m) { return isLocked(m.first); })) {
             rollback(before);
             return {};
         }
-        if (regular && !keepWishes && attempt.relaxedRule == Rule::None) {
-            const Verdict wish = m_rules.searchCheck(c, l, p, true);
-            attempt.relaxedRule = wish.allowed ? Rule::None : wish.rule;
+        for (const auto& [h, at] : more) {
+            attempt.freed.push_back({h, at, eject(h, at, m_cells)});
         }
-        m_cells.push_back({c, p, *m_engine.cell(c, p)});
-        m_engine.putLine(c, l, p, cellstatus::placed);
     }
     attempt.placed = true;
     // A displaced lesson no longer stands where a wish was relaxed for it.
-    for (const auto& [h, periods] : attempt.freed) {
-        m_relaxed.erase({h, common::positionText(p)});
+    for (const Freed& freed : attempt.freed) {
+        m_relaxed.erase({freed.group, common::positionText(freed.at)});
+        addOpen(static_cast<std::size_t>(freed.group) * kParts.size() + partIndex(freed.at.period),
+                freed.periods);
     }
-    const std::size_t part = partIndex(p.period);
-    for (const auto& [h, periods] : attempt.freed) {
-        addOpen(static_cast<std::size_t>(h) * kParts.size() + part, periods);
-    }
-    const std::size_t index = static_cast<std::size_t>(group) * kParts.size() + part;
+    const std::size_t index = static_cast<std::size_t>(group) * kParts.size() + partIndex(p.period);
     if (m_open[index] > 0) {
         addOpen(index, -1);
     }
@@ -407,15 +493,15 @@ bool LessonSearch::placeChain(int group, DayPart part, int depth, int& budget,
             return false;
         }
         const Mark before = mark();
-        const Attempt attempt = tryPlace(group, options[i].position, true, locked);
+        const Attempt attempt = tryPlace(group, options[i].position, true, locked, true);
         if (!attempt.placed) {
             continue;
         }
         locked.push_back(group);
         bool done = true;
-        for (const auto& [h, periods] : attempt.freed) {
-            for (int k = 0; k < periods && done; ++k) {
-                done = placeChain(h, part, depth + 1, budget, locked);
+        for (const Freed& freed : attempt.freed) {
+            for (int k = 0; k < freed.periods && done; ++k) {
+                done = placeChain(freed.group, part, depth + 1, budget, locked);
             }
             if (!done) {
                 break;
@@ -481,18 +567,22 @@ bool LessonSearch::step() {
         std::swap(moves.front(),
                   moves[static_cast<std::size_t>(m_random.below(static_cast<int>(moves.size())))]);
     }
-    for (const bool keepWishes : {true, false}) {
+    // Wishes kept; then, where they allow, relaxed; last, the teacher's other lessons that day or
+    // another day of the teacher's taken out as well.
+    for (const auto& [keepWishes, clearDay] :
+         {std::pair{true, false}, std::pair{false, false}, std::pair{true, true}}) {
         if (!keepWishes && (m_options.strictWishes || part != DayPart::Regular)) {
-            break;
+            continue;
         }
         for (const Candidate& candidate : moves) {
-            const Attempt attempt = tryPlace(group, candidate.position, keepWishes, {});
+            const Attempt attempt = tryPlace(group, candidate.position, keepWishes, {}, clearDay);
             if (!attempt.placed) {
                 continue;
             }
             const std::string key = common::positionText(candidate.position);
-            for (const auto& [h, periods] : attempt.freed) {
-                m_tabu[{h, key}] = m_steps + 7 + static_cast<std::uint64_t>(m_random.below(10));
+            for (const Freed& freed : attempt.freed) {
+                m_tabu[{freed.group, common::positionText(freed.at)}] =
+                    m_steps + 7 + static_cast<std::uint64_t>(m_random.below(10));
             }
             if (attempt.relaxedRule != Rule::None) {
                 const auto& [c, l] = g.members.front();

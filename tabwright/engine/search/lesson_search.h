@@ -89,9 +89,15 @@ private:
         common::Position position;
         classsheetinfm before;
     };
+    // A lesson taken out to make room: the group, where it stood and its periods in one class.
+    struct Freed {
+        int group;
+        common::Position at;
+        int periods;
+    };
     struct Attempt {
         bool placed = false;
-        std::vector<std::pair<int, int>> freed; // (group, periods) taken out of the position
+        std::vector<Freed> freed;
         Rule relaxedRule = Rule::None;
     };
     struct Candidate {
@@ -112,6 +118,10 @@ private:
     int movableGroup(int classIndex, common::Position p) const;
     // The groups standing in the way at p, or nothing when something that cannot move does.
     std::optional<std::vector<int>> blockers(int group, common::Position p) const;
+    // The lessons whose removal would lift the refusal of a rule that looks at the rest of the
+    // day or week (a teacher's day maximum, a teacher's days), or nothing.
+    std::vector<std::pair<int, common::Position>> dayBlockers(int group, common::Position p,
+                                                              Rule rule) const;
     // Takes the group's lesson at p out of every class of it, a double lesson or block whole;
     // answers the periods taken out of one class.
     int eject(int group, common::Position p, std::vector<Cell>& saved);
@@ -122,7 +132,7 @@ private:
     std::size_t partIndex(int period) const;
     // Puts the group's lesson at p, displacing what stands in the way unless it is locked.
     Attempt tryPlace(int group, common::Position p, bool keepWishes,
-                     const std::vector<int>& locked);
+                     const std::vector<int>& locked, bool clearDay);
     // The periods of the day part where the group may go, least displacement first.
     std::vector<Candidate> candidates(int group, DayPart part, bool useTabu);
     // Places the group and, recursively, everything it displaces; all or nothing.

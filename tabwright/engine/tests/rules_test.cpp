@@ -852,7 +852,7 @@ TEST_F(PlacementRulesTest, BlockShapeWithinADayPart) {
     };
     const Case cases[] = {
         {"语文", {1, 3}, allow},  {"语文", {1, 4}, silent}, {"语文", {1, 6}, allow},
-        {"语文", {1, 1}, allow},  {"语文", {5, 4}, allow}, // the last lesson found is used
+        {"语文", {1, 1}, allow},  {"语文", {5, 4}, silent}, // 5.2-5.4 would be a block of 3
         {"语文", {5, 5}, silent}, {"数学", {2, 3}, silent}, {"数学", {2, 4}, allow},
         {"英语", {3, 3}, allow},  {"物理", {4, 3}, silent}, {"物理", {4, 7}, allow},
     };
