@@ -10,7 +10,9 @@ namespace tabwright::document::fet {
 Lessons groupActivities(const FetSchool& school, const ClassMap& classes,
                         Unsupported& unsupported) {
     Lessons lessons;
-    std::map<std::tuple<std::string, std::vector<std::string>, std::vector<int>>, std::size_t>
+    // Each split activity is a line of its own: its double lessons and single periods together
+    // are what one plan line can hold, where several split activities may not be.
+    std::map<std::tuple<std::string, std::vector<std::string>, std::vector<int>, int>, std::size_t>
         lineOf;
     lessons.lineOfActivity.assign(school.activities.size(), -1);
     for (std::size_t k = 0; k < school.activities.size(); ++k) {
@@ -36,8 +38,8 @@ Lessons groupActivities(const FetSchool& school, const ClassMap& classes,
         }
         std::vector<std::string> sorted = teachers;
         std::sort(sorted.begin(), sorted.end());
-        auto key =
-            std::make_tuple(a.subject, sorted, std::vector<int>(covered.begin(), covered.end()));
+        auto key = std::make_tuple(a.subject, sorted,
+                                   std::vector<int>(covered.begin(), covered.end()), a.group);
         const auto [found, added] = lineOf.emplace(key, lessons.lines.size());
         if (added) {
             lessons.lines.push_back({a.subject, teachers, std::get<2>(key), {}, {}, {}});

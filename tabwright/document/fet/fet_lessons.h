@@ -15,7 +15,7 @@
 namespace tabwright::document::fet {
 
 // The activities of one plan line in each of its classes: one subject taught by the same
-// teachers to the same classes.
+// teachers to the same classes, in one split activity or in activities that are not split.
 struct Line {
     std::string subject;               // as in the file
     std::vector<std::string> teachers; // as in the file, in the first activity's order

@@ -229,6 +229,9 @@ private:
             if (node.child("Duration")) {
                 a.duration = integerOf(node.child("Duration"), named + " 的节数");
             }
+            if (node.child("Activity_Group_Id")) {
+                a.group = integerOf(node.child("Activity_Group_Id"), named + " 的分组");
+            }
             if (a.duration < 1 || a.duration > 1000) {
                 throw Refusal("FET文件有误：" + named + " 的节数 " + std::to_string(a.duration) +
                               " 不合理");

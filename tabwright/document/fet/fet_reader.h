@@ -34,6 +34,7 @@ struct FetActivity {
     std::vector<std::string> students;
     int duration = 1;
     bool active = true;
+    int group = 0; // the split activity it is a part of; 0: none
 };
 
 // A slot of the file's week: indexes into its days and hours.

@@ -225,6 +225,28 @@ TEST(FetImport, ActivityDurationsBecomeDoubleLessonsOrBlocks) {
     }
 }
 
+TEST(FetImport, EachSplitActivityIsALineOfItsOwn) {
+    // Two split activities of the same subject, teacher and class would be one line of two
+    // double lessons that one part of a day could not hold together with their single periods.
+    FetSchoolText school;
+    school.activities = fetActivity(1, "体育", {"王五"}, {"初一1班"}, 2, true, 1) +
+                        fetActivity(2, "体育", {"王五"}, {"初一1班"}, 1, true, 1) +
+                        fetActivity(3, "体育", {"王五"}, {"初一1班"}, 2, true, 3) +
+                        fetActivity(4, "体育", {"王五"}, {"初一1班"}, 1, true, 3) +
+                        fetActivity(5, "语文", {"张三"}, {"初一1班"}, 2) +
+                        fetActivity(6, "语文", {"张三"}, {"初一1班"}, 2);
+    const Imported imported = import(school);
+    for (const char* course : {"体育", "体育（2）"}) {
+        const PlanRecord line = imported.plan("初一1班", course);
+        EXPECT_EQ(line.text(PlanRecord::Weekly), "3节") << course;
+        EXPECT_EQ(line.text(PlanRecord::DoubleCount), "1次连课") << course;
+        EXPECT_EQ(line.teacher(), "王五") << course;
+    }
+    // Activities that are not split still share their line.
+    EXPECT_EQ(imported.plan("初一1班", "语文").text(PlanRecord::Weekly), "4节");
+    EXPECT_EQ(imported.plan("初一1班", "语文").text(PlanRecord::DoubleCount), "2次连课");
+}
+
 TEST(FetImport, FurtherTeachersAreTheLinesTeacherGroup) {
     FetSchoolText school;
     school.activities = fetActivity(1, "体育", {"王五", "李四", "张三"}, {"初一1班"}) +

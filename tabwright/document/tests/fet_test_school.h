@@ -52,7 +52,7 @@ struct FetSchoolText {
 inline std::string fetActivity(int id, const std::string& subject,
                                std::initializer_list<const char*> teachers,
                                std::initializer_list<const char*> students, int duration = 1,
-                               bool active = true) {
+                               bool active = true, int group = 0) {
     std::string xml = "<Activity>";
     for (const char* t : teachers) {
         xml += "<Teacher>" + std::string(t) + "</Teacher>";
@@ -62,7 +62,9 @@ inline std::string fetActivity(int id, const std::string& subject,
         xml += "<Students>" + std::string(s) + "</Students>";
     }
     xml += "<Duration>" + std::to_string(duration) + "</Duration><Id>" + std::to_string(id) +
-           "</Id><Active>" + (active ? "true" : "false") + "</Active></Activity>";
+           "</Id>" +
+           (group ? "<Activity_Group_Id>" + std::to_string(group) + "</Activity_Group_Id>" : "") +
+           "<Active>" + (active ? "true" : "false") + "</Active></Activity>";
     return xml;
 }
 
