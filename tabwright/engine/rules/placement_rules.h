@@ -126,6 +126,10 @@ public:
     // A teacher's lessons on a day, morning and afternoon, counted over the distinct lessons of
     // its assignments (a merged class is the same lesson).
     std::pair<double, double> teacherDayLessons(int teacher, int day) const;
+    // A teacher's morning and day maxima: the ones set, else the automatic ones from the load.
+    std::pair<double, double> dayLimits(int teacher) const;
+    // Whether the periods open to the teacher, within those maxima day by day, hold the load.
+    bool automaticDayMaximaHold(int teacher) const;
 
     Engine& engine() { return m_engine; }
 

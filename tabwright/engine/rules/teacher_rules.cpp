@@ -72,6 +72,41 @@ std::pair<double, double> PlacementRules::teacherDayLessons(int teacher, int day
 
 // ---- 4. Teacher day maxima ------------------------------------------------------------------
 
+std::pair<double, double> PlacementRules::dayLimits(int t) const {
+    const weekstructure& week = m_engine.week;
+    const teacherinfm& info = m_engine.teachertable[static_cast<std::size_t>(t)];
+    const double total = m_engine.teacherloadtable[static_cast<std::size_t>(t)].total;
+    const double perDay = week.daycount > 0 ? roundEven(total / week.daycount) : total;
+    const double morningLimit = info.maxPerMorning != -1 ? info.maxPerMorning
+                                : (week.daycount > 2 && info.concentrateDays == -1) ? perDay + 2
+                                                                                    : total;
+    const double dayLimit = info.maxPerDay != -1         ? info.maxPerDay
+                            : info.concentrateDays == -1 ? perDay + 2
+                                                         : total;
+    return {morningLimit, dayLimit};
+}
+
+bool PlacementRules::automaticDayMaximaHold(int t) const {
+    const weekstructure& week = m_engine.week;
+    const teacherinfm& info = m_engine.teachertable[static_cast<std::size_t>(t)];
+    if (info.maxPerDay != -1 && info.maxPerMorning != -1) {
+        return true; // both set by the school: nothing automatic
+    }
+    const auto [morningLimit, dayLimit] = dayLimits(t);
+    double room = 0;
+    for (int d = 1; d <= week.daycount; ++d) {
+        double morning = 0;
+        double afternoon = 0;
+        for (int q = week.firstMorning(); q <= week.lastAfternoon(); ++q) {
+            if (!teacherForbidden(info.name, {d, q})) {
+                (week.isMorning(q) ? morning : afternoon) += 1;
+            }
+        }
+        room += std::min(dayLimit, std::min(morning, morningLimit) + afternoon);
+    }
+    return room >= m_engine.teacherloadtable[static_cast<std::size_t>(t)].total;
+}
+
 bool PlacementRules::teacherDayMaxima(int c, int l, Position p, std::string& message, int teacher) {
     const classplaninfm* plan = line(c, l);
     if (!plan) {
@@ -83,14 +118,7 @@ bool PlacementRules::teacherDayMaxima(int c, int l, Position p, std::string& mes
     }
     const weekstructure& week = m_engine.week;
     const teacherinfm& info = m_engine.teachertable[static_cast<std::size_t>(t)];
-    const double total = m_engine.teacherloadtable[static_cast<std::size_t>(t)].total;
-    const double perDay = week.daycount > 0 ? roundEven(total / week.daycount) : total;
-    const double morningLimit = info.maxPerMorning != -1 ? info.maxPerMorning
-                                : (week.daycount > 2 && info.concentrateDays == -1) ? perDay + 2
-                                                                                    : total;
-    const double dayLimit = info.maxPerDay != -1         ? info.maxPerDay
-                            : info.concentrateDays == -1 ? perDay + 2
-                                                         : total;
+    const auto [morningLimit, dayLimit] = dayLimits(t);
     const auto [morning, afternoon] = teacherDayLessons(t, p.day);
     if (week.isMorning(p.period) && morning >= morningLimit) {
         message = "“" + info.name + "”的上午课时数已达到" + decimalText(morning) +

@@ -102,6 +102,24 @@ void LessonSearch::buildGroups() {
         }
     }
     m_impossible.assign(m_groups.size() * kParts.size(), false);
+    // A teacher whose open periods, within the automatic day maxima, cannot hold the load: those
+    // maxima are wishes the group's lessons cannot keep, so the search does not try to.
+    m_loose.assign(m_groups.size(), false);
+    if (m_options.strictWishes) {
+        return;
+    }
+    std::vector<int> loose(m_engine.teachertable.size(), -1); // per teacher: unknown, 0, 1
+    for (std::size_t g = 0; g < m_groups.size(); ++g) {
+        for (const auto& [c, l] : m_groups[g].members) {
+            for (int t : m_rules.teachersOf(*m_engine.planLineOf(c, l))) {
+                int& known = loose[static_cast<std::size_t>(t)];
+                if (known < 0) {
+                    known = m_rules.automaticDayMaximaHold(t) ? 0 : 1;
+                }
+                m_loose[g] = m_loose[g] || known == 1;
+            }
+        }
+    }
 }
 
 double LessonSearch::missingOf(int group, DayPart part) const {
@@ -398,6 +416,7 @@ LessonSearch::Attempt LessonSearch::tryPlace(int group, Position p, bool keepWis
     for (int h : *inTheWay) {
         attempt.freed.push_back({h, p, eject(h, p, m_cells)});
     }
+    keepWishes = keepWishes && !m_loose[static_cast<std::size_t>(group)];
     const bool regular = m_engine.week.isRegular(p.period);
     const auto& members = m_groups[static_cast<std::size_t>(group)].members;
     // Each class of the group is checked with the ones before it already in place. A refusal by

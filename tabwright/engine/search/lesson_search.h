@@ -131,8 +131,8 @@ private:
     bool pastDeadline() const;
     std::size_t partIndex(int period) const;
     // Puts the group's lesson at p, displacing what stands in the way unless it is locked.
-    Attempt tryPlace(int group, common::Position p, bool keepWishes,
-                     const std::vector<int>& locked, bool clearDay);
+    Attempt tryPlace(int group, common::Position p, bool keepWishes, const std::vector<int>& locked,
+                     bool clearDay);
     // The periods of the day part where the group may go, least displacement first.
     std::vector<Candidate> candidates(int group, DayPart part, bool useTabu);
     // Places the group and, recursively, everything it displaces; all or nothing.
@@ -148,9 +148,10 @@ private:
     common::RandomSource& m_random;
     SearchOptions m_options;
     std::vector<Group> m_groups;
-    std::map<std::pair<int, int>, int> m_groupOf;                 // (class, line) -> group
-    std::vector<bool> m_impossible;                               // per group
-    std::vector<bool> m_scope;                                    // per class
+    std::map<std::pair<int, int>, int> m_groupOf; // (class, line) -> group
+    std::vector<bool> m_impossible;               // per group and part
+    std::vector<bool> m_loose; // per group: a teacher's automatic day maxima cannot hold
+    std::vector<bool> m_scope; // per class
     std::map<std::pair<int, std::string>, std::uint64_t> m_tabu;  // (group, position) -> until
     std::map<std::pair<int, std::string>, RelaxedWish> m_relaxed; // (group, position) -> wish
     std::uint64_t m_steps = 0;

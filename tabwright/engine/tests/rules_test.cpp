@@ -413,6 +413,26 @@ TEST_F(PlacementRulesTest, AutomaticDayMaximaRoundHalvesToEven) {
     EXPECT_EQ(ask(dayMaxima, "初一1班", "数学", {1, 8}), allow);
 }
 
+TEST_F(PlacementRulesTest, AutomaticDayMaximaHoldWhenTheOpenDaysHoldTheLoad) {
+    // 12 lessons: 4 a day automatically; seven regular periods a day.
+    school.plans = {{"初一1班", {lesson("数学", "李四", "12节")}}};
+    std::string closed;
+    for (int d = 3; d <= 5; ++d) {
+        for (int q = 2; q <= 8; ++q) {
+            closed += "不排:" + std::to_string(d) + "." + std::to_string(q) + "|";
+        }
+    }
+    start();
+    const int t = engine.teacherIndex("李四");
+    EXPECT_TRUE(rules->automaticDayMaximaHold(t)); // five days of 4
+    school.add("teacherlimit@李四", {closed});
+    start();
+    EXPECT_FALSE(rules->automaticDayMaximaHold(t)); // two days of 4 for 12 lessons
+    school.teacher("李四", {{tf::maxPerDay, "6节"}, {tf::maxPerMorning, "4节"}});
+    start();
+    EXPECT_TRUE(rules->automaticDayMaximaHold(t)); // set by the school: nothing automatic
+}
+
 TEST_F(PlacementRulesTest, DayMaximaCountAMergedLessonOnce) {
     school.teacher("李四", {{tf::maxPerDay, "9节"}, {tf::maxPerMorning, "3节"}});
     school.plans = {
