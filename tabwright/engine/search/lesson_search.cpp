@@ -52,6 +52,13 @@ LessonSearch::LessonSearch(PlacementRules& rules, common::RandomSource& random,
     buildGroups();
 }
 
+bool LessonSearch::closed(int classIndex, Position p) const {
+    const std::size_t at =
+        static_cast<std::size_t>((p.day - 1) * m_engine.week.periodcount() + p.period - 1);
+    const auto& cells = m_closed[static_cast<std::size_t>(classIndex)];
+    return at < cells.size() && cells[at];
+}
+
 bool LessonSearch::inScope(int classIndex) const {
     return classIndex >= 0 && classIndex < static_cast<int>(m_scope.size()) &&
            m_scope[static_cast<std::size_t>(classIndex)];
@@ -102,6 +109,45 @@ void LessonSearch::buildGroups() {
         }
     }
     m_impossible.assign(m_groups.size() * kParts.size(), false);
+    const weekstructure& week = m_engine.week;
+    m_closed.assign(m_engine.classtable.size(), {});
+    for (std::size_t c = 0; c < m_engine.classtable.size(); ++c) {
+        m_closed[c].assign(static_cast<std::size_t>(week.daycount * week.periodcount()), false);
+        for (int d = 1; d <= week.daycount; ++d) {
+            for (int q = 1; q <= week.periodcount(); ++q) {
+                m_closed[c][static_cast<std::size_t>((d - 1) * week.periodcount() + q - 1)] =
+                    m_rules.classForbidden(m_engine.classtable[c].name, {d, q});
+            }
+        }
+    }
+    // Where to look for each teacher's lessons: one class of a lesson the search moves (the
+    // others move with it), every class of the rest.
+    m_teacherCells.assign(m_engine.teacherloadtable.size(), {});
+    for (std::size_t t = 0; t < m_engine.teacherloadtable.size(); ++t) {
+        std::vector<int> seen;
+        for (const teacherrenke& a : m_engine.teacherloadtable[t].assignments) {
+            const auto found = m_groupOf.find({a.classIndex, a.lineIndex});
+            const int h = found != m_groupOf.end() ? found->second : -1;
+            if (h >= 0 && std::find(seen.begin(), seen.end(), h) != seen.end()) {
+                continue;
+            }
+            if (h >= 0) {
+                seen.push_back(h);
+            }
+            m_teacherCells[t].emplace_back(a.classIndex, a.course);
+        }
+    }
+    m_groupTeachers.assign(m_groups.size(), {});
+    for (std::size_t g = 0; g < m_groups.size(); ++g) {
+        for (const auto& [c, l] : m_groups[g].members) {
+            for (int t : m_rules.teachersOf(*m_engine.planLineOf(c, l))) {
+                std::vector<int>& teachers = m_groupTeachers[g];
+                if (std::find(teachers.begin(), teachers.end(), t) == teachers.end()) {
+                    teachers.push_back(t);
+                }
+            }
+        }
+    }
     // A teacher whose open periods, within the automatic day maxima, cannot hold the load: those
     // maxima are wishes the group's lessons cannot keep, so the search does not try to.
     m_loose.assign(m_groups.size(), false);
@@ -211,7 +257,7 @@ std::optional<std::vector<int>> LessonSearch::blockers(int group, Position p) co
     for (const auto& [c, l] : g.members) {
         const classsheetinfm* cell = m_engine.weekCell(c, p);
         if (!cell || cell->status == cellstatus::blocked || cell->status == cellstatus::fixed ||
-            m_rules.classForbidden(m_engine.classtable[static_cast<std::size_t>(c)].name, p)) {
+            closed(c, p)) {
             return std::nullopt;
         }
         if (cell->occupied() && !add(movableGroup(c, p))) {
@@ -219,17 +265,14 @@ std::optional<std::vector<int>> LessonSearch::blockers(int group, Position p) co
         }
     }
     // The teachers' lessons elsewhere at the same time.
-    for (const auto& [c, l] : g.members) {
-        for (int t : m_rules.teachersOf(*m_engine.planLineOf(c, l))) {
-            for (const teacherrenke& a :
-                 m_engine.teacherloadtable[static_cast<std::size_t>(t)].assignments) {
-                if (member(a.classIndex)) {
-                    continue;
-                }
-                const classsheetinfm* cell = m_engine.weekCell(a.classIndex, p);
-                if (cell && holds(*cell, a.course) && !add(movableGroup(a.classIndex, p))) {
-                    return std::nullopt;
-                }
+    for (int t : m_groupTeachers[static_cast<std::size_t>(group)]) {
+        for (const auto& [k, course] : m_teacherCells[static_cast<std::size_t>(t)]) {
+            if (member(k)) {
+                continue;
+            }
+            const classsheetinfm* cell = m_engine.weekCell(k, p);
+            if (cell && holds(*cell, course) && !add(movableGroup(k, p))) {
+                return std::nullopt;
             }
         }
     }

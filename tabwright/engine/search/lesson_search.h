@@ -114,6 +114,8 @@ private:
     void buildGroups();
     double missingOf(int group, DayPart part) const;
     bool inScope(int classIndex) const;
+    // Whether the class's own "不排" covers p.
+    bool closed(int classIndex, common::Position p) const;
     // The group of the lesson in a cell when the search may move it, or -1.
     int movableGroup(int classIndex, common::Position p) const;
     // The groups standing in the way at p, or nothing when something that cannot move does.
@@ -148,8 +150,11 @@ private:
     common::RandomSource& m_random;
     SearchOptions m_options;
     std::vector<Group> m_groups;
-    std::map<std::pair<int, int>, int> m_groupOf; // (class, line) -> group
-    std::vector<bool> m_impossible;               // per group and part
+    std::map<std::pair<int, int>, int> m_groupOf;                         // (class, line) -> group
+    std::vector<bool> m_impossible;                                       // per group and part
+    std::vector<std::vector<std::pair<int, std::string>>> m_teacherCells; // (class, course)
+    std::vector<std::vector<int>> m_groupTeachers;                        // per group
+    std::vector<std::vector<bool>> m_closed; // per class and cell: "不排"
     std::vector<bool> m_loose; // per group: a teacher's automatic day maxima cannot hold
     std::vector<bool> m_scope; // per class
     std::map<std::pair<int, std::string>, std::uint64_t> m_tabu;  // (group, position) -> until
