@@ -32,6 +32,8 @@ constexpr std::array<DayPart, 3> kParts = {DayPart::Regular, DayPart::Early, Day
 constexpr int kChainDepth = 5;
 constexpr std::size_t kChainWidth = 3;
 constexpr int kChainBudget = 200;
+// What one displaced class costs a move, before the times its lesson was displaced are added.
+constexpr std::size_t kDisplacedWeight = 4;
 
 } // namespace
 
@@ -109,6 +111,7 @@ void LessonSearch::buildGroups() {
         }
     }
     m_impossible.assign(m_groups.size() * kParts.size(), false);
+    m_displaced.assign(m_groups.size(), 0);
     const weekstructure& week = m_engine.week;
     m_closed.assign(m_engine.classtable.size(), {});
     for (std::size_t c = 0; c < m_engine.classtable.size(); ++c) {
@@ -530,9 +533,12 @@ std::vector<LessonSearch::Candidate> LessonSearch::candidates(int group, DayPart
                     continue;
                 }
             }
+            // Each class displaced counts, the more so the more often its lesson was displaced
+            // before: the walk learns which lessons are hard to put back.
             std::size_t cost = 0;
             for (int h : *inTheWay) {
-                cost += m_groups[static_cast<std::size_t>(h)].members.size();
+                cost += m_groups[static_cast<std::size_t>(h)].members.size() *
+                        (kDisplacedWeight + m_displaced[static_cast<std::size_t>(h)]);
             }
             found.push_back({p, cost, m_random.below(1 << 20)});
         }
@@ -643,6 +649,7 @@ bool LessonSearch::step() {
             }
             const std::string key = common::positionText(candidate.position);
             for (const Freed& freed : attempt.freed) {
+                ++m_displaced[static_cast<std::size_t>(freed.group)];
                 m_tabu[{freed.group, common::positionText(freed.at)}] =
                     m_steps + 7 + static_cast<std::uint64_t>(m_random.below(10));
             }

@@ -155,8 +155,10 @@ private:
     std::vector<std::vector<std::pair<int, std::string>>> m_teacherCells; // (class, course)
     std::vector<std::vector<int>> m_groupTeachers;                        // per group
     std::vector<std::vector<bool>> m_closed; // per class and cell: "不排"
-    std::vector<bool> m_loose; // per group: a teacher's automatic day maxima cannot hold
-    std::vector<bool> m_scope; // per class
+    std::vector<bool> m_loose;
+    std::vector<std::size_t> m_displaced; // per group: times the walk displaced its lesson // per
+                                          // group: a teacher's automatic day maxima cannot hold
+    std::vector<bool> m_scope;            // per class
     std::map<std::pair<int, std::string>, std::uint64_t> m_tabu;  // (group, position) -> until
     std::map<std::pair<int, std::string>, RelaxedWish> m_relaxed; // (group, position) -> wish
     std::uint64_t m_steps = 0;
