@@ -14,3 +14,20 @@ function(tw_add_test_program)
         PROPERTIES LABELS ${T_LABEL} TIMEOUT 120
         DISCOVERY_TIMEOUT 60)
 endfunction()
+
+# A program of window tests: its main (common/ui/testing) opens one application offscreen.
+function(tw_add_window_test_program)
+    if(NOT TW_TESTS)
+        return()
+    endif()
+    cmake_parse_arguments(T "" "NAME;LABEL" "SOURCES;LIBRARIES;DEFINITIONS" ${ARGN})
+    add_executable(${T_NAME} ${T_SOURCES})
+    target_link_libraries(${T_NAME} PRIVATE ${T_LIBRARIES} tw_window_test_main Qt6::Test GTest::gtest)
+    if(T_DEFINITIONS)
+        target_compile_definitions(${T_NAME} PRIVATE ${T_DEFINITIONS})
+    endif()
+    gtest_discover_tests(${T_NAME}
+        PROPERTIES LABELS ${T_LABEL} TIMEOUT 120
+                   ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+        DISCOVERY_TIMEOUT 60)
+endfunction()

@@ -77,12 +77,3 @@ TEST(WeekDialog, AWeekOfNineMorningPeriodsIsRefusedAndShowsTheDefaults) {
         EXPECT_EQ(dialog.box(k)->value(), tabwright::document::Week{}.counts()[k]) << k;
     }
 }
-
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

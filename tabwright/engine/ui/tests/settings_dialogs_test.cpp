@@ -343,13 +343,3 @@ TEST(ExchangeSettingsDialog, ShowsTheStoredLineCancelKeepsItAndOkMovesItToTheEnd
     EXPECT_EQ(document.lines(), (Lines{"course_begin", "语文|", "course_end", "exchangeset_begin",
                                        "1|1|0|1|0|1|1|1|", "exchangeset_end"}));
 }
-
-int main(int argc, char** argv) {
-    // Window tests run without a display, also when CTest lists them.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -158,13 +158,3 @@ TEST_F(HelpWindowsTest, EveryShippedStyleSheetParses) {
         EXPECT_TRUE(g_warnings.isEmpty()) << g_warnings.join('\n').toStdString();
     }
 }
-
-int main(int argc, char** argv) {
-    // Window tests run without a display, also when CTest lists them.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -356,13 +356,3 @@ TEST(MainWindow, ChooserKeepsThePicksOfSeveralWhileSearching) {
     }
     EXPECT_EQ(picked, QStringList{QStringLiteral("李四")});
 }
-
-int main(int argc, char** argv) {
-    // Window tests run without a display, also when CTest lists them.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
