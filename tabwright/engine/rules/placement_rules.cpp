@@ -306,12 +306,12 @@ bool PlacementRules::teacherConflicts(int c, int l, Position p, std::string& mes
             if (a.classIndex == c) {
                 continue;
             }
-            const bool merged = a.course == plan->course && mergedWith(c, l, a.classIndex);
-            if (merged) {
-                continue;
-            }
             const classsheetinfm* cell = m_engine.weekCell(a.classIndex, p);
             if (!cell || !holdsCourse(*cell, a.course)) {
+                continue;
+            }
+            const bool merged = a.course == plan->course && mergedWith(c, l, a.classIndex);
+            if (merged) {
                 continue;
             }
             message = "“" + teacher.name + "”教师已在" + dayName(p.day) + "第" +

@@ -140,6 +140,20 @@ void LessonSearch::buildGroups() {
             m_teacherCells[t].emplace_back(a.classIndex, a.course);
         }
     }
+    // The classes whose lessons can stand in a venue: those with a plan line there.
+    m_venueClasses.assign(m_engine.groundtable.size(), {});
+    for (std::size_t c = 0; c < m_engine.classplantable.size(); ++c) {
+        for (const classplaninfm& line : m_engine.classplantable[c].lines) {
+            if (line.venueIndex >= 0 &&
+                static_cast<std::size_t>(line.venueIndex) < m_venueClasses.size()) {
+                std::vector<int>& classes =
+                    m_venueClasses[static_cast<std::size_t>(line.venueIndex)];
+                if (classes.empty() || classes.back() != static_cast<int>(c)) {
+                    classes.push_back(static_cast<int>(c));
+                }
+            }
+        }
+    }
     m_groupTeachers.assign(m_groups.size(), {});
     for (std::size_t g = 0; g < m_groups.size(); ++g) {
         for (const auto& [c, l] : m_groups[g].members) {
@@ -287,11 +301,11 @@ std::optional<std::vector<int>> LessonSearch::blockers(int group, Position p) co
         if (venue.capacity >= 0) {
             // Classes using the venue, one entry per cell, with the lesson that could move.
             std::vector<std::pair<int, int>> users;
-            for (std::size_t k = 0; k < m_engine.timetable.size(); ++k) {
-                const classsheetinfm* cell = m_engine.weekCell(static_cast<int>(k), p);
-                if (!member(static_cast<int>(k)) && cell && cell->occupied() &&
+            for (int k : m_venueClasses[static_cast<std::size_t>(first->venueIndex)]) {
+                const classsheetinfm* cell = m_engine.weekCell(k, p);
+                if (!member(k) && cell && cell->occupied() &&
                     (cell->venue == venue.name || cell->secondVenue == venue.name)) {
-                    users.emplace_back(static_cast<int>(k), movableGroup(static_cast<int>(k), p));
+                    users.emplace_back(k, movableGroup(k, p));
                 }
             }
             auto freed = [&] {

@@ -154,6 +154,7 @@ private:
     std::vector<bool> m_impossible;                                       // per group and part
     std::vector<std::vector<std::pair<int, std::string>>> m_teacherCells; // (class, course)
     std::vector<std::vector<int>> m_groupTeachers;                        // per group
+    std::vector<std::vector<int>> m_venueClasses;                         // per venue
     std::vector<std::vector<bool>> m_closed; // per class and cell: "不排"
     std::vector<bool> m_loose;
     std::vector<std::size_t> m_displaced; // per group: times the walk displaced its lesson // per
