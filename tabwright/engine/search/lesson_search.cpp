@@ -111,6 +111,16 @@ void LessonSearch::buildGroups() {
         }
     }
     m_impossible.assign(m_groups.size() * kParts.size(), false);
+    // The group of each class's course, as a cell names it (the class's first line of it).
+    m_courseGroup.assign(m_engine.classplantable.size(), {});
+    for (std::size_t c = 0; c < m_engine.classplantable.size(); ++c) {
+        const auto& lines = m_engine.classplantable[c].lines;
+        for (std::size_t l = 0; l < lines.size(); ++l) {
+            const auto found = m_groupOf.find({static_cast<int>(c), static_cast<int>(l)});
+            m_courseGroup[c].emplace(lines[l].course,
+                                     found != m_groupOf.end() ? found->second : -1);
+        }
+    }
     m_displaced.assign(m_groups.size(), 0);
     const weekstructure& week = m_engine.week;
     m_closed.assign(m_engine.classtable.size(), {});
@@ -239,14 +249,14 @@ int LessonSearch::movableGroup(int classIndex, Position p) const {
         cell->course.empty()) {
         return -1;
     }
-    const int l = m_engine.planLine(classIndex, cell->course);
-    const auto found = m_groupOf.find({classIndex, l});
-    if (found == m_groupOf.end() || found->second < 0) {
+    const auto& courses = m_courseGroup[static_cast<std::size_t>(classIndex)];
+    const auto found = courses.find(cell->course);
+    if (found == courses.end() || found->second < 0) {
         return -1;
     }
     // A merged lesson moves only when all its classes have it here.
     for (const auto& [k, lk] : m_groups[static_cast<std::size_t>(found->second)].members) {
-        const classsheetinfm* theirs = m_engine.weekCell(k, p);
+        const classsheetinfm* theirs = k == classIndex ? cell : m_engine.weekCell(k, p);
         if (!inScope(k) || !theirs || !placedByRun(*theirs) || theirs->isSplit() ||
             theirs->course != cell->course) {
             return -1;

@@ -19,6 +19,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -155,7 +156,8 @@ private:
     std::vector<std::vector<std::pair<int, std::string>>> m_teacherCells; // (class, course)
     std::vector<std::vector<int>> m_groupTeachers;                        // per group
     std::vector<std::vector<int>> m_venueClasses;                         // per venue
-    std::vector<std::vector<bool>> m_closed; // per class and cell: "不排"
+    std::vector<std::vector<bool>> m_closed;                         // per class and cell: "不排"
+    std::vector<std::unordered_map<std::string, int>> m_courseGroup; // per class: course -> group
     std::vector<bool> m_loose;
     std::vector<std::size_t> m_displaced; // per group: times the walk displaced its lesson // per
                                           // group: a teacher's automatic day maxima cannot hold
