@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
-#include <cstdlib>
 #include <optional>
 
 namespace tabwright::engine {
@@ -52,6 +51,7 @@ LessonSearch::LessonSearch(PlacementRules& rules, common::RandomSource& random,
         }
     }
     buildGroups();
+    buildLookups();
 }
 
 bool LessonSearch::closed(int classIndex, Position p) const {
@@ -111,6 +111,9 @@ void LessonSearch::buildGroups() {
         }
     }
     m_impossible.assign(m_groups.size() * kParts.size(), false);
+}
+
+void LessonSearch::buildLookups() {
     // The group of each class's course, as a cell names it (the class's first line of it).
     m_courseGroup.assign(m_engine.classplantable.size(), {});
     for (std::size_t c = 0; c < m_engine.classplantable.size(); ++c) {

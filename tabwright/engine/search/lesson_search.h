@@ -113,6 +113,9 @@ private:
     };
 
     void buildGroups();
+    // The tables the search looks things up in: groups by course and by teacher, closed periods,
+    // venues' classes, teachers whose automatic day maxima cannot hold.
+    void buildLookups();
     double missingOf(int group, DayPart part) const;
     bool inScope(int classIndex) const;
     // Whether the class's own "不排" covers p.
