@@ -12,6 +12,7 @@
 #include "tabwright/document/sections/position_items.h"
 #include "tabwright/engine/passes/linked_groups.h"
 #include "tabwright/engine/reports/anomaly_reports.h"
+#include "tabwright/engine/rules/placement_rules.h"
 #include "tabwright/engine/scheduler/commands.h"
 
 #include <gtest/gtest.h>
@@ -205,6 +206,27 @@ Engine schedule(const ConditionDocument& school, std::uint64_t seed) {
     return e;
 }
 
+// A teacher's day or morning over a maximum the school set is a hard fault. (The automatic
+// maxima are wishes the passes themselves weigh against other rules; the search lists the ones it
+// breaks, which the search's own tests check.)
+void expectSetDayMaximaKept(Engine& e, const ConditionDocument& school, const std::string& what) {
+    PlacementRules rules(e, school);
+    for (std::size_t t = 0; t < e.teachertable.size(); ++t) {
+        const teacherinfm& teacher = e.teachertable[t];
+        for (int d = 1; d <= e.week.daycount; ++d) {
+            const auto [morning, afternoon] = rules.teacherDayLessons(static_cast<int>(t), d);
+            if (teacher.maxPerDay != -1) {
+                EXPECT_LE(morning + afternoon, teacher.maxPerDay)
+                    << what << " " << teacher.name << " day " << d;
+            }
+            if (teacher.maxPerMorning != -1) {
+                EXPECT_LE(morning, teacher.maxPerMorning)
+                    << what << " " << teacher.name << " day " << d;
+            }
+        }
+    }
+}
+
 } // namespace
 
 TEST(SchedulingProperties, GeneratedSchoolsAreScheduledSoundlyAndNearlyCompletely) {
@@ -300,12 +322,19 @@ TEST(SchedulingProperties, ImportedSchoolsAreScheduledSoundlyCompletelyAndRepeat
     }
     for (const char* file :
          {"Denmark/small-school.fet", "anonymous/1/2008/anonymous-1-2008.fet",
-          "Bulgaria/Lom_high_school_2007-2008.fet", "Germany/DGS-Pro/dgspro200809.fet"}) {
+          "Bulgaria/Lom_high_school_2007-2008.fet", "Germany/DGS-Pro/dgspro200809.fet",
+          // a teacher of two days a week at two lessons a day
+          "Algeria/Faculte-SNV-BBA/SNV-BBA-2019-2020-S1-VF.fet",
+          // several split activities of one subject in a class
+          "Hong-Kong/secondary-school-1/Yew-Chung-Intl-School/2008-09-difficult.fet",
+          // teachers open on too few days for the automatic day maxima
+          "Indonesia/TelPolytech-Bandung/2010-2011/TelPolytech_odd.fet"}) {
         const document::FetImport imported = document::importFetFile(examples / file);
         ASSERT_TRUE(imported.content) << file << ": " << imported.error;
         const ConditionDocument school(imported.content->conditionLines);
-        const Engine first = schedule(school, 1);
+        Engine first = schedule(school, 1);
         expectSound(first, school, file);
+        expectSetDayMaximaKept(first, school, file);
         EXPECT_EQ(placedShare(first), 1.0) << file;
         const Engine again = schedule(school, 1);
         EXPECT_EQ(again.timetable, first.timetable) << file;
