@@ -628,18 +628,10 @@ bool LessonSearch::step() {
     if (open.empty()) {
         return false;
     }
-    // Half the time the lesson of the most classes, the hardest to fit; otherwise any.
-    std::size_t pick = static_cast<std::size_t>(m_random.below(static_cast<int>(open.size())));
-    if (m_random.below(2) == 0) {
-        for (std::size_t i = 0; i < open.size(); ++i) {
-            const auto size = [&](std::size_t k) {
-                return m_groups[static_cast<std::size_t>(open[k].first)].members.size();
-            };
-            if (size(i) > size(pick)) {
-                pick = i;
-            }
-        }
-    }
+    // Any missing lesson: always taking the one of the most classes first kept the walk circling
+    // around the same few on schools packed to the last period.
+    const std::size_t pick =
+        static_cast<std::size_t>(m_random.below(static_cast<int>(open.size())));
     const auto [group, partIndex] = open[pick];
     const DayPart part = kParts[partIndex];
     const Group& g = m_groups[static_cast<std::size_t>(group)];
