@@ -172,31 +172,22 @@ if ((generated)); then
     done
 fi
 
+# list CAPTION ITEMS...: a caption with the count and one line per item, nothing when empty.
+list() {
+    local caption=$1
+    shift
+    (($#)) || return 0
+    echo "$caption ($#):"
+    printf '  %s\n' "$@"
+}
+
 echo
-if ((${#refused[@]})); then
-    echo "refused by the importer (${#refused[@]}):"
-    printf '  %s\n' "${refused[@]}"
-fi
-if ((${#skipped[@]})); then
-    echo "skipped (${#skipped[@]}):"
-    printf '  %s\n' "${skipped[@]}"
-fi
-if ((${#peer_refused[@]})); then
-    echo "files the peer refused (${#peer_refused[@]}):"
-    printf '  %s\n' "${peer_refused[@]}"
-fi
-if ((${#unsolved[@]})); then
-    echo "not finished by the peer within ${seconds} s (${#unsolved[@]}):"
-    printf '  %s\n' "${unsolved[@]}"
-fi
-if ((${#ours_stopped[@]})); then
-    echo "ours stopped after $((seconds * 10)) s (${#ours_stopped[@]}):"
-    printf '  %s\n' "${ours_stopped[@]}"
-fi
-if ((${#ours_failed[@]})); then
-    echo "ours failed (${#ours_failed[@]}):"
-    printf '  %s\n' "${ours_failed[@]}"
-fi
+list "refused by the importer" "${refused[@]}"
+list "skipped" "${skipped[@]}"
+list "files the peer refused" "${peer_refused[@]}"
+list "not finished by the peer within ${seconds} s" "${unsolved[@]}"
+list "ours stopped after $((seconds * 10)) s" "${ours_stopped[@]}"
+list "ours failed" "${ours_failed[@]}"
 solved=$( [[ -f $ratios ]] && wc -l < "$ratios" || echo 0)
 median=-
 if ((solved > 0)); then

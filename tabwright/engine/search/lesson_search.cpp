@@ -186,14 +186,12 @@ void LessonSearch::buildLookups() {
     }
     std::vector<int> loose(m_engine.teachertable.size(), -1); // per teacher: unknown, 0, 1
     for (std::size_t g = 0; g < m_groups.size(); ++g) {
-        for (const auto& [c, l] : m_groups[g].members) {
-            for (int t : m_rules.teachersOf(*m_engine.planLineOf(c, l))) {
-                int& known = loose[static_cast<std::size_t>(t)];
-                if (known < 0) {
-                    known = m_rules.automaticDayMaximaHold(t) ? 0 : 1;
-                }
-                m_loose[g] = m_loose[g] || known == 1;
+        for (int t : m_groupTeachers[g]) {
+            int& known = loose[static_cast<std::size_t>(t)];
+            if (known < 0) {
+                known = m_rules.automaticDayMaximaHold(t) ? 0 : 1;
             }
+            m_loose[g] = m_loose[g] || known == 1;
         }
     }
 }
@@ -423,15 +421,14 @@ std::vector<std::pair<int, Position>> LessonSearch::dayBlockers(int group, Posit
     // The movable regular lessons of teacher t on day d, each once.
     auto lessonsOn = [&](int t, int d) {
         std::vector<std::pair<int, Position>> found;
-        for (const teacherrenke& a :
-             m_engine.teacherloadtable[static_cast<std::size_t>(t)].assignments) {
+        for (const auto& [k, course] : m_teacherCells[static_cast<std::size_t>(t)]) {
             for (int q = week.firstMorning(); q <= week.lastAfternoon(); ++q) {
                 const Position at{d, q};
-                const classsheetinfm* cell = m_engine.weekCell(a.classIndex, at);
-                if (!cell || !holds(*cell, a.course)) {
+                const classsheetinfm* cell = m_engine.weekCell(k, at);
+                if (!cell || !holds(*cell, course)) {
                     continue;
                 }
-                const int h = movableGroup(a.classIndex, at);
+                const int h = movableGroup(k, at);
                 if (h < 0 || h == group) {
                     return std::vector<std::pair<int, Position>>{}; // something there stays
                 }
@@ -714,7 +711,7 @@ std::vector<ImpossibleLesson> LessonSearch::findImpossible() {
                         return cell && cell->status != cellstatus::blocked &&
                                (cell->status != cellstatus::fixed ||
                                 cell->course == group.course) &&
-                               !m_rules.classForbidden(className(m.first), p) &&
+                               !closed(m.first, p) &&
                                m_rules.positionLimits(m.first, m.second, p, message);
                     });
                 }
