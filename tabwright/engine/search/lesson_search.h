@@ -161,9 +161,8 @@ private:
     std::vector<std::vector<int>> m_venueClasses;                         // per venue
     std::vector<std::vector<bool>> m_closed;                         // per class and cell: "不排"
     std::vector<std::unordered_map<std::string, int>> m_courseGroup; // per class: course -> group
-    std::vector<bool> m_loose;
-    std::vector<std::size_t> m_displaced; // per group: times the walk displaced its lesson // per
-                                          // group: a teacher's automatic day maxima cannot hold
+    std::vector<bool> m_loose;            // per group: a teacher's automatic day maxima cannot hold
+    std::vector<std::size_t> m_displaced; // per group: times the walk displaced its lesson
     std::vector<bool> m_scope;            // per class
     std::map<std::pair<int, std::string>, std::uint64_t> m_tabu;  // (group, position) -> until
     std::map<std::pair<int, std::string>, RelaxedWish> m_relaxed; // (group, position) -> wish
