@@ -301,8 +301,10 @@ void Repair::reschedule(int c) {
                         continue;
                     }
                     for (std::size_t r = 0; r < lines.size() && !filled; ++r) {
+                        // A lesson of a block course goes only beside its block of the day.
                         if (lines[r].courseIndex < 0 || missingOf(c, lines[r]) < 1 ||
-                            !m_rules.slotFillingCheck(c, static_cast<int>(r), p).allowed) {
+                            !m_rules.slotFillingCheck(c, static_cast<int>(r), p).allowed ||
+                            !m_rules.keepsBlock(c, static_cast<int>(r), p)) {
                             continue;
                         }
                         const int l = m_engine.planLine(c, cell->course);

@@ -119,7 +119,13 @@ bool PlacementRules::teacherDayMaxima(int c, int l, Position p, std::string& mes
     const weekstructure& week = m_engine.week;
     const teacherinfm& info = m_engine.teachertable[static_cast<std::size_t>(t)];
     const auto [morningLimit, dayLimit] = dayLimits(t);
-    const auto [morning, afternoon] = teacherDayLessons(t, p.day);
+    auto [morning, afternoon] = teacherDayLessons(t, p.day);
+    // A lesson of the teacher already at p is this one in a merged class (any other would be a
+    // conflict): the teacher's day does not grow by it.
+    for (const auto& [k, course] : m_teacherLessons[static_cast<std::size_t>(t)]) {
+        const double here = m_engine.countLessons(k, course, p.day, p.day, p.period, p.period);
+        (week.isMorning(p.period) ? morning : afternoon) -= here;
+    }
     if (week.isMorning(p.period) && morning >= morningLimit) {
         message = "“" + info.name + "”的上午课时数已达到" + decimalText(morning) +
                   "节，若该天确实要设置该门课程，" + "\r" +

@@ -388,6 +388,28 @@ TEST_F(RepairTest, ReschedulingExchangesMissingLessonsWithPlacedOnes) {
     }
 }
 
+// A missing lesson of a block course takes a period only within the span of a block beside the
+// course's lesson of the day: 1.2 would leave 1.2 and 1.5, 1.3 keeps them within three periods.
+TEST_F(RepairTest, ReschedulingKeepsABlockTogether) {
+    school.week = {"2|0|5|0|0|"};
+    school.plans = {
+        {"初一1班",
+         {lesson("语文", "张三", "5节", {{pf::linkCount, "1次连课"}, {pf::linkLength, "3节连上"}}),
+          lesson("英语", "王五", "1节"), lesson("数学", "李四", "1节"),
+          lesson("物理", "赵六", "1节")}}};
+    school.extra.clear();
+    begin();
+    put("初一1班", "英语", {1, 2});
+    put("初一1班", "数学", {1, 3});
+    put("初一1班", "物理", {1, 4});
+    for (Position p : {Position{1, 5}, Position{2, 1}, Position{2, 2}, Position{2, 3}}) {
+        put("初一1班", "语文", p);
+    }
+    repair->reschedule(cls("初一1班"));
+    EXPECT_EQ(positionsOf("初一1班", "语文"), (Lines{"1.3", "1.5", "2.1", "2.2", "2.3"}));
+    EXPECT_EQ(positionsOf("初一1班", "数学").size(), 1u); // moved, not lost
+}
+
 // ---- Class completion --------------------------------------------------------------------------
 
 // 初一1班 misses two 语文 lessons of 张三, who is busy at 1.1 in 初一2班 and has 写字 at 1.2 in

@@ -446,6 +446,9 @@ TEST_F(PlacementRulesTest, DayMaximaCountAMergedLessonOnce) {
     }
     EXPECT_EQ(ask(dayMaxima, "初一1班", "数学", {1, 4}), allow);
     put("初一1班", "数学", {1, 4});
+    // The third lesson of the morning stands in one class: the other class of it is checked with
+    // it in place and is no lesson more for the teacher.
+    EXPECT_EQ(ask(dayMaxima, "初一2班", "数学", {1, 4}), allow);
     put("初一2班", "数学", {1, 4});
     EXPECT_FALSE(ask(dayMaxima, "初一2班", "数学", {1, 5}).allowed);
 }
