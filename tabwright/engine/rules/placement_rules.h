@@ -124,8 +124,9 @@ public:
     // The teachers of a line: its teacher, then its teacher group's known members.
     std::vector<int> teachersOf(const classplaninfm& line) const;
     // A teacher's lessons on a day, morning and afternoon, counted over the distinct lessons of
-    // its assignments (a merged class is the same lesson).
-    std::pair<double, double> teacherDayLessons(int teacher, int day) const;
+    // its assignments (a merged class is the same lesson); period leaveOut of the day, if any, not
+    // counted.
+    std::pair<double, double> teacherDayLessons(int teacher, int day, int leaveOut = 0) const;
     // A teacher's morning and day maxima: the ones set, else the automatic ones from the load.
     std::pair<double, double> dayLimits(int teacher) const;
     // Whether the periods open to the teacher, within those maxima day by day, hold the load.

@@ -57,15 +57,24 @@ std::vector<std::pair<int, std::string>> PlacementRules::distinctLessons(const E
     return lessons;
 }
 
-std::pair<double, double> PlacementRules::teacherDayLessons(int teacher, int day) const {
+std::pair<double, double> PlacementRules::teacherDayLessons(int teacher, int day,
+                                                            int leaveOut) const {
     const weekstructure& week = m_engine.week;
+    // The lessons of the periods first..last, leaving out period leaveOut.
+    auto count = [&](int c, const std::string& course, int first, int last) {
+        if (leaveOut < first || leaveOut > last) {
+            return m_engine.countLessons(c, course, day, day, first, last);
+        }
+        return (leaveOut > first ? m_engine.countLessons(c, course, day, day, first, leaveOut - 1)
+                                 : 0.0) +
+               (leaveOut < last ? m_engine.countLessons(c, course, day, day, leaveOut + 1, last)
+                                : 0.0);
+    };
     double morning = 0;
     double afternoon = 0;
     for (const auto& [c, course] : m_teacherLessons[static_cast<std::size_t>(teacher)]) {
-        morning +=
-            m_engine.countLessons(c, course, day, day, week.firstMorning(), week.lastMorning());
-        afternoon +=
-            m_engine.countLessons(c, course, day, day, week.firstAfternoon(), week.lastAfternoon());
+        morning += count(c, course, week.firstMorning(), week.lastMorning());
+        afternoon += count(c, course, week.firstAfternoon(), week.lastAfternoon());
     }
     return {morning, afternoon};
 }
@@ -119,13 +128,9 @@ bool PlacementRules::teacherDayMaxima(int c, int l, Position p, std::string& mes
     const weekstructure& week = m_engine.week;
     const teacherinfm& info = m_engine.teachertable[static_cast<std::size_t>(t)];
     const auto [morningLimit, dayLimit] = dayLimits(t);
-    auto [morning, afternoon] = teacherDayLessons(t, p.day);
     // A lesson of the teacher already at p is this one in a merged class (any other would be a
     // conflict): the teacher's day does not grow by it.
-    for (const auto& [k, course] : m_teacherLessons[static_cast<std::size_t>(t)]) {
-        const double here = m_engine.countLessons(k, course, p.day, p.day, p.period, p.period);
-        (week.isMorning(p.period) ? morning : afternoon) -= here;
-    }
+    const auto [morning, afternoon] = teacherDayLessons(t, p.day, p.period);
     if (week.isMorning(p.period) && morning >= morningLimit) {
         message = "“" + info.name + "”的上午课时数已达到" + decimalText(morning) +
                   "节，若该天确实要设置该门课程，" + "\r" +
