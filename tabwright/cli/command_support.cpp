@@ -30,6 +30,8 @@ const char* const kUsageText =
     "  tabwright-cli check FILE.tz --report 1..9 [--x N] [--part morning|afternoon]\n"
     "      [--period P] [--json] [--password TEXT]\n"
     "      课表检查报告\n"
+    "  tabwright-cli plans FILE.tz [--json] [--password TEXT]\n"
+    "      全校教师任课计划：每位教师的任教班级、课程和课时数，及其每项任课\n"
     "  tabwright-cli import-fet SCHOOL.fet -o SCHOOL.tz [--morning N] [--json]\n"
     "      从FET文件（开源排课软件的格式）导入学校，生成新的课表文件；列出未能导入的约束\n"
     "      和改过的名称（--morning：每天上午的节数，默认按文件中的休息时间或上下午各半）\n";

@@ -71,5 +71,6 @@ int explainCommand(const Arguments& a, std::ostream& out, std::ostream& err);
 int scheduleCommand(const Arguments& a, std::ostream& out, std::ostream& err);
 int checkCommand(const Arguments& a, std::ostream& out, std::ostream& err);
 int importFetCommand(const Arguments& a, std::ostream& out, std::ostream& err);
+int plansCommand(const Arguments& a, std::ostream& out, std::ostream& err);
 
 } // namespace tabwright::cli

@@ -496,3 +496,60 @@ TEST_F(CliTest, ImportFetWritesNothingForARefusedFileOrBadUsage) {
     ASSERT_EQ(run({"import-fet", "--help"}), 0);
     EXPECT_NE(m_out.str().find("--morning N"), std::string::npos);
 }
+
+TEST_F(CliTest, PlansListsEveryTeachersAssignments) {
+    const fs::path path = write("school.tz", file(kSchool));
+    ASSERT_EQ(run({"plans", path.string()}), 0) << m_err.str();
+    EXPECT_EQ(m_out.str(),
+              "教师姓名\t任教班级\t任教课程\t上下午课时数\t早自习课时数\t晚自习课时数\n"
+              "张三\t2个班\t1门课\t11\t1\t3\n"
+              "\t初一1班\t语文\t5\t1\t2\n"
+              "\t初一2班\t语文\t6\t0\t1\n"
+              "李四\t1个班\t1门课\t0.5\t0\t0\n"
+              "\t初一1班\t音乐\t0.5\t0\t0\n");
+
+    ASSERT_EQ(run({"plans", "--json", path.string()}), 0) << m_err.str();
+    const nlohmann::json json = nlohmann::json::parse(m_out.str());
+    ASSERT_EQ(json["teachers"].size(), 2u);
+    const nlohmann::json& zhang = json["teachers"][0];
+    EXPECT_EQ(zhang["name"], "张三");
+    EXPECT_EQ(zhang["classes"], 2);
+    EXPECT_EQ(zhang["courses"], 1);
+    EXPECT_EQ(zhang["periods"], (nlohmann::json{{"regular", 11}, {"early", 1}, {"evening", 3}}));
+    EXPECT_EQ(zhang["assignments"][1],
+              (nlohmann::json{{"class", "初一2班"},
+                              {"course", "语文"},
+                              {"periods", {{"regular", 6}, {"early", 0}, {"evening", 1}}}}));
+    EXPECT_DOUBLE_EQ(json["teachers"][1]["periods"]["regular"].get<double>(), 0.5);
+
+    // Conditions that do not initialise are refused with their reason, as the window refuses to
+    // open; the exit codes are those of every command.
+    std::vector<std::string> noTeachers = kSchool;
+    std::erase_if(noTeachers, [](const std::string& line) {
+        return line == "teacher_begin" || line == "teacher_end";
+    });
+    std::vector<std::string> locked = kSchool;
+    locked.insert(locked.begin() + 1, {"password_begin", "abc", "password_end"});
+    const fs::path noTeachersPath = write("no_teachers.tz", file(noTeachers));
+    const fs::path lockedPath = write("locked.tz", file(locked));
+    const struct {
+        std::vector<std::string> args;
+        int code;
+        const char* said;
+    } cases[] = {
+        {{"plans", noTeachersPath.string()}, 1, "没有输入教师特征"},
+        {{"plans"}, 2, "plans 需要一个课表文件"},
+        {{"plans", path.string(), path.string()}, 2, "plans 需要一个课表文件"},
+        {{"plans", (m_folder / "missing.tz").string()}, 2, "missing.tz"},
+        {{"plans", lockedPath.string()}, 3, "--password"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(run(c.args), c.code) << c.said;
+        EXPECT_NE(m_err.str().find(c.said), std::string::npos) << m_err.str();
+        EXPECT_TRUE(m_out.str().empty()) << c.said;
+    }
+    ASSERT_EQ(run({"plans", lockedPath.string(), "--password", "abc"}), 0);
+    EXPECT_NE(m_out.str().find("张三\t2个班"), std::string::npos);
+    ASSERT_EQ(run({"plans", "--help"}), 0);
+    EXPECT_NE(m_out.str().find("tabwright-cli plans FILE.tz"), std::string::npos);
+}

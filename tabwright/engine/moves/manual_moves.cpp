@@ -69,8 +69,11 @@ bool dayPartsCompatible(const weekstructure& week, Position a, Position b, std::
 ManualMoves::ManualMoves(PlacementRules& rules, const document::ConditionDocument& document)
     : m_rules(rules), m_engine(rules.engine()), m_switches(adjustmentSwitches(document)) {}
 
-bool ManualMoves::moveCheck(int c, int l, Position target, std::string& message) {
+bool ManualMoves::moveCheck(int c, int l, Position target, std::string& message, Rule* refusedBy) {
     message.clear();
+    if (refusedBy) {
+        *refusedBy = Rule::None;
+    }
     const classplaninfm* line = m_engine.planLineOf(c, l);
     if (l < 0 || !line) {
         return true;
@@ -110,6 +113,9 @@ bool ManualMoves::moveCheck(int c, int l, Position target, std::string& message)
     std::string text;
     if (!m_rules.positionLimits(c, l, target, text)) {
         if (!m_switches.isOn(Switch::UseForbidden)) {
+            if (refusedBy) {
+                *refusedBy = Rule::PositionLimits;
+            }
             return refuse(text);
         }
         if (m_switches.isOn(Switch::WarnForbidden)) {
@@ -124,6 +130,9 @@ bool ManualMoves::moveCheck(int c, int l, Position target, std::string& message)
     text.clear();
     if (!m_rules.morningOrAfternoonOnly(c, l, target, text) &&
         !m_switches.isOn(Switch::AllowBothHalves)) {
+        if (refusedBy) {
+            *refusedBy = Rule::MorningOrAfternoonOnly;
+        }
         return refuse(text);
     }
     const teacherinfm* teacher =
@@ -141,13 +150,20 @@ bool ManualMoves::moveCheck(int c, int l, Position target, std::string& message)
                       ">教师的课程已锁定，不能调整该教师课程！若确定要调整该教师课程，请进入该教师"
                       "任课表，取消对这个教师的锁定！");
     }
-    for (auto check : {&PlacementRules::teacherConflicts, &PlacementRules::sameDayGradesAndSubjects,
-                       &PlacementRules::noonAdjacency, &PlacementRules::venueCapacity,
-                       &PlacementRules::hourAllocation}) {
+    using Check = bool (PlacementRules::*)(int, int, Position, std::string&);
+    for (const auto& [check, rule] :
+         {std::pair<Check, Rule>{&PlacementRules::teacherConflicts, Rule::TeacherConflicts},
+          {&PlacementRules::sameDayGradesAndSubjects, Rule::SameDayGradesAndSubjects},
+          {&PlacementRules::noonAdjacency, Rule::NoonAdjacency},
+          {&PlacementRules::venueCapacity, Rule::VenueCapacity},
+          {&PlacementRules::hourAllocation, Rule::HourAllocation}}) {
         text.clear();
         if (!(m_rules.*check)(c, l, target, text)) {
             if (check == &PlacementRules::sameDayGradesAndSubjects) {
                 const_cast<classplaninfm*>(line)->candidate = false;
+            }
+            if (refusedBy) {
+                *refusedBy = rule;
             }
             return refuse(text);
         }
@@ -286,34 +302,62 @@ SwapResult ManualMoves::swap(int c, Position from, Position to) {
             result.notices += (result.notices.empty() ? "" : "\r") + message;
         }
     }
+    CellUndo record(m_engine);
+    const std::string warning = exchange(c, from, to, false, record, result.records);
+    if (m_switches.isOn(document::ExchangeRecord::Switch::WarnCombined)) {
+        result.warning = warning;
+    }
+    result.swapped = true;
+    return result;
+}
+
+std::string ManualMoves::exchange(int c, Position from, Position to, bool keepStatus,
+                                  CellUndo& record, std::vector<std::string>& records) {
+    const classsheetinfm* fromCell = m_engine.cell(c, from);
+    const classsheetinfm* toCell = m_engine.cell(c, to);
+    if (!fromCell || !toCell) {
+        return {};
+    }
+    const classsheetinfm a = *fromCell;
+    const classsheetinfm b = *toCell;
+    auto lineOf = [&](const std::string& course) {
+        return course.empty() ? -1 : m_engine.planLine(c, course);
+    };
+    const int aFirst = a.occupied() ? lineOf(a.course) : -1;
+    const int aSecond = a.occupied() ? lineOf(a.secondCourse) : -1;
+    const int bFirst = b.occupied() ? lineOf(b.course) : -1;
+    const int bSecond = b.occupied() ? lineOf(b.secondCourse) : -1;
+    const weekstructure& week = m_engine.week;
     std::string warning;
-    auto put = [&](int first, int second, Position at) {
-        m_engine.putLine(c, first, at);
+    auto follow = [&](int line, Position at) {
+        // A lesson put into the holding area is not taught there: the merged classes stay.
+        if (line < 0 || !week.contains(at.day, at.period)) {
+            return;
+        }
+        CellUndo moved(m_engine);
+        std::string text;
+        if (!mergedClassMove(c, line, at, text, records, moved)) {
+            warning = text;
+        }
+        moved.mergeInto(record);
+    };
+    auto put = [&](int first, int second, cellstatus status, Position at) {
+        record.touch(c, at);
+        m_engine.putLine(c, first, at, keepStatus ? status : cellstatus::placed);
         if (second >= 0) {
             const classplaninfm* line = m_engine.planLineOf(c, second);
             classsheetinfm* cell = m_engine.cell(c, at);
             cell->secondCourse = line->course;
             cell->secondTeacher = line->teacher;
             cell->secondVenue = line->venue;
-            std::string text;
-            if (!mergedClassMove(c, second, at, text, result.records)) {
-                warning = text;
-            }
+            follow(second, at);
         }
     };
-    put(aFirst, aSecond, to);
-    put(bFirst, bSecond, from);
-    for (const auto& [line, at] : {std::pair{aFirst, to}, std::pair{bFirst, from}}) {
-        std::string text;
-        if (line >= 0 && !mergedClassMove(c, line, at, text, result.records)) {
-            warning = text;
-        }
-    }
-    if (m_switches.isOn(document::ExchangeRecord::Switch::WarnCombined)) {
-        result.warning = warning;
-    }
-    result.swapped = true;
-    return result;
+    put(aFirst, aSecond, a.status, to);
+    put(bFirst, bSecond, b.status, from);
+    follow(aFirst, to);
+    follow(bFirst, from);
+    return warning;
 }
 
 std::vector<std::string> ManualMoves::targets(const std::string& className, Position selected,

@@ -38,8 +38,10 @@ public:
     ManualMoves(PlacementRules& rules, const document::ConditionDocument& document);
 
     // May line l of class c go to the target? The message holds the refusal, or the notices of
-    // an allowed move (lines joined by "\r").
-    bool moveCheck(int c, int l, common::Position target, std::string& message);
+    // an allowed move (lines joined by "\r"); the refusing rule, when one of the placement rules
+    // refused, goes to refusedBy.
+    bool moveCheck(int c, int l, common::Position target, std::string& message,
+                   Rule* refusedBy = nullptr);
 
     // Puts the lesson of a merged line into every merged class at the position (status placed).
     // On a refusal every move is undone. Each move is recorded as class "|" position "|".
@@ -59,6 +61,13 @@ public:
     // and an empty cell exchange too), each half of a split cell under the move check; merged
     // classes follow their lesson. Refused, nothing changes.
     SwapResult swap(int c, common::Position from, common::Position to);
+
+    // The exchange itself, without checks: the lessons of the two cells change places, each
+    // taking the status of the cell it came from (keepStatus) or placed; merged classes follow a
+    // lesson put into the week. Every cell changed, partner classes' too, goes to the record.
+    // Answers the merged-class warning, if any.
+    std::string exchange(int c, common::Position from, common::Position to, bool keepStatus,
+                         CellUndo& record, std::vector<std::string>& records);
 
     const document::ExchangeRecord& switches() const { return m_switches; }
 

@@ -37,12 +37,15 @@ public:
     void mergeInto(CellUndo& outer);
     bool empty() const { return m_saved.empty(); }
 
-private:
     struct Saved {
         int classIndex;
         common::Position position;
-        classsheetinfm cell;
+        classsheetinfm cell; // as it was before the first change
     };
+    // The cells remembered, in the order they were first touched.
+    const std::vector<Saved>& saved() const { return m_saved; }
+
+private:
     Engine& m_engine;
     std::vector<Saved> m_saved;
 };
