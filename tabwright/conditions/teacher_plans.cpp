@@ -132,9 +132,21 @@ std::vector<TeacherPlan> teacherPlans(const document::ConditionDocument& documen
             inBlock = false;
         }
     }
-    // A line whose teacher fields are empty names nobody.
-    std::erase_if(plans, [](const TeacherPlan& plan) { return plan.teacher.empty(); });
-    return plans;
+    // Every teacher of the teacher section, in its order, with or without assignments; a name
+    // that only a plan line knows is no teacher of the school.
+    std::vector<TeacherPlan> ordered;
+    for (const std::string& line :
+         document.sectionLines(document::singletonSection(document::section::teacher))) {
+        const std::string name = common::field(line, '|', 1);
+        if (name.empty()) {
+            continue;
+        }
+        const auto found = std::find_if(plans.begin(), plans.end(), [&](const TeacherPlan& plan) {
+            return plan.teacher == name;
+        });
+        ordered.push_back(found != plans.end() ? std::move(*found) : TeacherPlan{name, {}});
+    }
+    return ordered;
 }
 
 TeacherPlans::TeacherPlans(const document::ConditionDocument& document)

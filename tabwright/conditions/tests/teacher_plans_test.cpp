@@ -30,9 +30,10 @@ Lines school() {
             "体育|自动|自动|不是|不是|正常|无所谓||",
             "course_end",
             "teacher_begin",
-            "王五|",
-            "李四|",
             "张三|",
+            "李四|",
+            "王五|",
+            "赵六|",
             "teacher_end",
             "classname_begin",
             "一班|",
@@ -58,6 +59,7 @@ Lines school() {
 const Cells kZhang = {"张三", "2个班", "2门课", "10.5", "2", "2"};
 const Cells kLi = {"李四", "2个班", "2门课", "10", "0", "0"};
 const Cells kWang = {"王五", "2个班", "2门课", "1.5", "0", "0"};
+const Cells kZhao = {"赵六", "0个班", "0门课", "0", "0", "0"};
 
 std::vector<Cells> cellsOf(const std::vector<TeacherPlanRow>& rows) {
     std::vector<Cells> cells;
@@ -77,8 +79,8 @@ struct SessionFixture {
 
 TEST(TeacherPlans, OneSummaryRowPerTeacherAboveItsAssignments) {
     const TeacherPlans plans{ConditionDocument(school())};
-    // The order of the teachers' first plan lines, not of the teacher section; the line
-    // without a teacher is nobody's.
+    // The teacher section's order, a teacher without lessons included; the line without a
+    // teacher is nobody's.
     EXPECT_EQ(cellsOf(plans.allRows()),
               (std::vector<Cells>{kZhang,
                                   {"", "一班", "语文", "5", "1", "2"},
@@ -90,7 +92,8 @@ TEST(TeacherPlans, OneSummaryRowPerTeacherAboveItsAssignments) {
                                   {"", "二班", "美术", "1", "0", "0"},
                                   kWang,
                                   {"", "一班", "音乐", "0.5", "0", "0"},
-                                  {"", "三班", "美术", "1", "0", "0"}}));
+                                  {"", "三班", "美术", "1", "0", "0"},
+                                  kZhao}));
     const TeacherPlanRow& firstDetail = plans.allRows()[1];
     EXPECT_FALSE(firstDetail.summary());
     EXPECT_EQ(firstDetail.teacher, 0);
@@ -106,7 +109,7 @@ TEST(TeacherPlans, OneSummaryRowPerTeacherAboveItsAssignments) {
 
 TEST(TeacherPlans, ClicksOnSummaryRowsShowAndHideDetails) {
     TeacherPlans plans{ConditionDocument(school())};
-    EXPECT_EQ(cellsOf(plans.rows()), (std::vector<Cells>{kZhang, kLi, kWang}));
+    EXPECT_EQ(cellsOf(plans.rows()), (std::vector<Cells>{kZhang, kLi, kWang, kZhao}));
 
     ASSERT_TRUE(plans.click(1)); // 李四
     EXPECT_TRUE(plans.detailsShown(1));
@@ -116,15 +119,16 @@ TEST(TeacherPlans, ClicksOnSummaryRowsShowAndHideDetails) {
                                   {"", "一班,二班,", "数学", "4.5", "0", "0"},
                                   {"", "二班,一班,", "数学", "4.5", "0", "0"},
                                   {"", "二班", "美术", "1", "0", "0"},
-                                  kWang}));
+                                  kWang,
+                                  kZhao}));
     // Detail rows and rows outside the grid change nothing.
-    for (int row : {2, 4, 6, -1}) {
+    for (int row : {2, 4, 7, -1}) {
         EXPECT_FALSE(plans.click(row)) << row;
     }
-    EXPECT_EQ(plans.rows().size(), 6u);
+    EXPECT_EQ(plans.rows().size(), 7u);
 
     ASSERT_TRUE(plans.click(5)); // 王五, below 李四's details
-    EXPECT_EQ(plans.rows().size(), 8u);
+    EXPECT_EQ(plans.rows().size(), 9u);
     EXPECT_EQ(plans.rows()[7].cells[1], "三班");
     ASSERT_TRUE(plans.click(1)); // 李四 again: hidden
     EXPECT_FALSE(plans.detailsShown(1));
@@ -134,13 +138,14 @@ TEST(TeacherPlans, ClicksOnSummaryRowsShowAndHideDetails) {
     plans.showAllDetails();
     EXPECT_EQ(plans.rows(), plans.allRows());
     plans.hideAllDetails();
-    EXPECT_EQ(cellsOf(plans.rows()), (std::vector<Cells>{kZhang, kLi, kWang}));
+    EXPECT_EQ(cellsOf(plans.rows()), (std::vector<Cells>{kZhang, kLi, kWang, kZhao}));
 }
 
 TEST(TeacherPlans, PrintListHoldsTheShownRowsColumnByColumn) {
-    // The list needs only the classes and their plans.
+    // The list needs only the teachers, the classes and their plans.
     TeacherPlans plans{ConditionDocument(
-        Lines{"classname_begin", "一班|", "classname_end", "classplan@一班_begin",
+        Lines{"teacher_begin", "张三|", "teacher_end", "classname_begin", "一班|", "classname_end",
+              "classplan@一班_begin",
               "语文|张三|5节||连课连上|自动||自动|不是合班课|无同步课|1节|2节|无所谓|||||",
               "classplan@一班_end"})};
     auto buffer = plans.printBuffer();
@@ -167,7 +172,7 @@ TEST(TeacherPlans, OpensOnlyOverConditionsThatInitialise) {
         f.session.document() = ConditionDocument(school());
         const auto plans = openTeacherPlans(f.session);
         ASSERT_TRUE(plans);
-        EXPECT_EQ(plans->rows().size(), 3u);
+        EXPECT_EQ(plans->rows().size(), 4u);
         EXPECT_TRUE(f.dialogs.shown().empty());
         EXPECT_TRUE(f.session.engine().initialised);
     }
