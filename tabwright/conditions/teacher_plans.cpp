@@ -213,4 +213,26 @@ std::optional<TeacherPlans> openTeacherPlans(shell::Session& session) {
     return TeacherPlans(session.document());
 }
 
+std::map<std::pair<int, int>, std::string> teacherWeek(const engine::Engine& engine, int t) {
+    std::map<std::pair<int, int>, std::string> week;
+    if (t < 0 || t >= static_cast<int>(engine.teacherloadtable.size())) {
+        return week;
+    }
+    for (const engine::teacherrenke& a :
+         engine.teacherloadtable[static_cast<std::size_t>(t)].assignments) {
+        for (int d = 1; d <= engine.week.daycount; ++d) {
+            for (int p = 1; p <= engine.week.periodcount(); ++p) {
+                const engine::classsheetinfm* cell = engine.cell(a.classIndex, {d, p});
+                if (!cell || a.course.empty() ||
+                    (cell->course != a.course && cell->secondCourse != a.course)) {
+                    continue;
+                }
+                std::string& text = week[{d, p}];
+                text += (text.empty() ? "" : "&&") + a.className;
+            }
+        }
+    }
+    return week;
+}
+
 } // namespace tabwright::conditions

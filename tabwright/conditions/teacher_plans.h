@@ -6,9 +6,11 @@
 // details shown or hidden, and the print list "教师任课情况".
 
 #include "tabwright/document/condition_document.h"
+#include "tabwright/engine/engine.h"
 #include "tabwright/reports/report_buffer.h"
 
 #include <array>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -114,5 +116,9 @@ private:
 // fails, its failure message (or kTeacherPlansUnavailable when it gives none) is shown through the
 // session's dialogs as an error and nothing is opened.
 std::optional<TeacherPlans> openTeacherPlans(shell::Session& session);
+
+// The floating teacher timetable ("教师任课表"): at each position the classes the teacher teaches
+// there, "&&" between two or more (a clash, or a merged lesson).
+std::map<std::pair<int, int>, std::string> teacherWeek(const engine::Engine& engine, int t);
 
 } // namespace tabwright::conditions

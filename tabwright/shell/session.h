@@ -13,6 +13,7 @@
 #include "tabwright/engine/engine.h"
 #include "tabwright/engine/initialisation.h"
 #include "tabwright/engine/school_file.h"
+#include "tabwright/reports/report_buffer.h"
 
 #include <ctime>
 #include <filesystem>
@@ -95,6 +96,9 @@ public:
     // The clock used for emergency backup names (tests fix it).
     void setClock(std::function<std::tm()> clock) { m_clock = std::move(clock); }
 
+    // The last report a print command built, for the report editor.
+    reports::ReportBuffer& reportBuffer() { return m_report; }
+
     // How files are written (tests put a failing disk here).
     void setFileWriter(common::FileWriter writer) { m_writer = std::move(writer); }
 
@@ -128,6 +132,7 @@ private:
     std::function<void()> m_refresh;
     std::function<std::tm()> m_clock;
     common::FileWriter m_writer;
+    reports::ReportBuffer m_report;
 };
 
 // path.ini beside the program when that folder is writable, otherwise in the user's

@@ -50,26 +50,10 @@ MenuTexts menuTexts(ViewMode mode) {
 
 } // namespace
 
-std::map<std::pair<int, int>, std::string> teacherWeek(const engine::Engine& engine, int t) {
-    std::map<std::pair<int, int>, std::string> week;
-    if (t < 0 || t >= static_cast<int>(engine.teacherloadtable.size())) {
-        return week;
-    }
-    for (const engine::teacherrenke& a :
-         engine.teacherloadtable[static_cast<std::size_t>(t)].assignments) {
-        for (int d = 1; d <= engine.week.daycount; ++d) {
-            for (int p = 1; p <= engine.week.periodcount(); ++p) {
-                const classsheetinfm* cell = engine.cell(a.classIndex, {d, p});
-                if (!cell || a.course.empty() ||
-                    (cell->course != a.course && cell->secondCourse != a.course)) {
-                    continue;
-                }
-                std::string& text = week[{d, p}];
-                text += (text.empty() ? "" : "&&") + a.className;
-            }
-        }
-    }
-    return week;
+std::optional<int> gridSizeFrom(const std::string& answer) {
+    // A size beyond any screen is a slip of the keyboard, not a size.
+    const int value = common::firstnumber(answer);
+    return value > 0 && value <= 2000 ? std::optional<int>(value) : std::nullopt;
 }
 
 TimetableView::TimetableView(shell::Session& session, ViewSettings& settings, std::uint64_t seed)

@@ -14,6 +14,7 @@
 
 #include <array>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,10 +27,10 @@ struct ViewSettings {
     bool floatingTimetable = false;
 };
 
-enum class CellColour { Plain, ButtonFace, Holding, Selected, Candidate, SameCourse };
+// The answer to "表格宽度" or "表格高度": its first run of digits when above 0.
+std::optional<int> gridSizeFrom(const std::string& answer);
 
-// The classes a teacher teaches at each position, "&&" between classes that share it.
-std::map<std::pair<int, int>, std::string> teacherWeek(const engine::Engine& engine, int t);
+enum class CellColour { Plain, ButtonFace, Holding, Selected, Candidate, SameCourse };
 
 class TimetableView {
 public:

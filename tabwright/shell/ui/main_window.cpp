@@ -5,6 +5,7 @@
 #include "tabwright/conditions/ui/course_dialog.h"
 #include "tabwright/conditions/ui/entity_dialog.h"
 #include "tabwright/conditions/ui/plan_dialog.h"
+#include "tabwright/conditions/ui/teacher_plans_dialog.h"
 #include "tabwright/conditions/ui/week_dialog.h"
 #include "tabwright/engine/scheduler/commands.h"
 #include "tabwright/engine/ui/exchange_settings_dialog.h"
@@ -14,6 +15,7 @@
 #include "tabwright/shell/ui/help_windows.h"
 #include "tabwright/shell/ui/password_dialog.h"
 #include "tabwright/shell/ui/skin_loader.h"
+#include "tabwright/views/ui/timetable_window.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -88,7 +90,8 @@ MainWindow::MainWindow(const std::filesystem::path& settingsFile, QWidget* paren
     : QMainWindow(parent), m_dialogs(std::make_unique<common::ui::QtUserDialogs>(this)),
       m_progress(std::make_unique<common::ui::QtProgress>(this)),
       m_session(std::make_unique<Session>(*m_dialogs, *m_progress, settingsFile)),
-      m_settingsFile(settingsFile), m_grid(std::make_unique<MainGrid>(*m_session)) {
+      m_settingsFile(settingsFile), m_grid(std::make_unique<MainGrid>(*m_session)),
+      m_viewState(std::make_unique<views::ui::ViewWindowState>()) {
     m_stack = new QStackedWidget(this);
     m_picture = new PicturePanel(m_stack);
     m_gridWidget = new GridWidget(*m_grid, m_stack);
@@ -96,8 +99,9 @@ MainWindow::MainWindow(const std::filesystem::path& settingsFile, QWidget* paren
     m_stack->addWidget(m_gridWidget);
     setCentralWidget(m_stack);
     m_session->setRefresh([this] { m_grid->refresh(); });
-    // The timetable views come with a later version; until then the view items say so.
-    m_gridWidget->setViewHandler([this](int, const QString&) { notAvailable(); });
+    m_gridWidget->setViewHandler([this](int kind, const QString& name) {
+        openView(static_cast<views::ViewMode>(kind + 1), utf8(name));
+    });
     m_status = new QLabel(
         QStringLiteral(
             "  视频操作演示，点击： 使用说明－>操作指南－>如何快速上手－>一个排课的简单示例"),
@@ -144,6 +148,18 @@ void MainWindow::refreshAll() {
     if (m_session->currentFile() || !m_session->engine().classtable.empty()) {
         m_stack->setCurrentWidget(m_gridWidget); // the picture gives way to the timetable
     }
+    updateCaption();
+}
+
+void MainWindow::openView(views::ViewMode mode, const std::string& name) {
+    if (m_running) {
+        return;
+    }
+    views::ui::TimetableWindow::open(*m_session, *m_viewState, mode, name, this);
+    // The view changed the engine's timetable only: the grid shows it afresh.
+    m_grid->clearSelection();
+    m_grid->refresh();
+    m_gridWidget->showGrid();
     updateCaption();
 }
 
@@ -379,8 +395,16 @@ void MainWindow::buildViewMenu() {
             m_session->setModified(true);
         }
     });
-    addLaterItems(
-        view, {"班级课表查看与调整", "教师课表查看", "场地课表查看", "空课教师查看", "课表检查"});
+    addItem(
+        view, QStringLiteral("班级课表查看与调整"),
+        [this] { openView(views::ViewMode::Class, {}); }, true);
+    addItem(
+        view, QStringLiteral("教师课表查看"), [this] { openView(views::ViewMode::Teacher, {}); },
+        true);
+    addItem(
+        view, QStringLiteral("场地课表查看"), [this] { openView(views::ViewMode::Venue, {}); },
+        true);
+    addLaterItems(view, {"空课教师查看", "课表检查"});
 }
 
 void MainWindow::buildInvigilationMenu() {
@@ -388,8 +412,14 @@ void MainWindow::buildInvigilationMenu() {
 }
 
 void MainWindow::buildStatisticsMenu() {
-    addLaterItems(menuBar()->addMenu(QStringLiteral("统计工具")),
-                  {"教师教学计划统计", "教师课时、教案统计"});
+    QMenu* statistics = menuBar()->addMenu(QStringLiteral("统计工具"));
+    addItem(statistics, QStringLiteral("教师教学计划统计"), [this] {
+        conditions::ui::TeacherPlansDialog::open(
+            *m_session,
+            [this](reports::ReportBuffer buffer) { m_session->reportBuffer() = std::move(buffer); },
+            this);
+    });
+    addLaterItems(statistics, {"教师课时、教案统计"});
 }
 
 void MainWindow::buildPrintMenu() {

@@ -8,6 +8,7 @@
 #include "tabwright/engine/run_options.h"
 #include "tabwright/shell/main_grid.h"
 #include "tabwright/shell/session.h"
+#include "tabwright/views/view_lines.h"
 
 #include <QMainWindow>
 
@@ -24,6 +25,10 @@ namespace tabwright::engine {
 class SchedulingCommands;
 struct RunSummary;
 } // namespace tabwright::engine
+
+namespace tabwright::views::ui {
+struct ViewWindowState;
+} // namespace tabwright::views::ui
 
 namespace tabwright::shell::ui {
 
@@ -49,6 +54,9 @@ public:
     // The menu action with this caption (tests click them).
     QAction* action(const QString& caption) const;
     void refreshAll();
+    // The timetable view in a mode: for a name, or (empty) after the chooser; the main grid is
+    // rebuilt when it closes.
+    void openView(views::ViewMode mode, const std::string& name);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -96,6 +104,8 @@ private:
     engine::RunOptions m_options;
     bool m_running = false;
     QList<QAction*> m_timetableActions; // disabled while a run is active
+    // The view's options, grid font and sizes, kept while the program runs.
+    std::unique_ptr<views::ui::ViewWindowState> m_viewState;
 };
 
 } // namespace tabwright::shell::ui

@@ -356,3 +356,30 @@ TEST(MainWindow, ChooserKeepsThePicksOfSeveralWhileSearching) {
     }
     EXPECT_EQ(picked, QStringList{QStringLiteral("李四")});
 }
+
+TEST(MainWindow, TheViewMenuChoosesAClassAndTheGridPopupOpensAView) {
+    MainWindow window(settingsFile());
+    window.openFile(demo());
+    QStringList titles;
+    // Answers the chooser with its first class, then closes each view that opens.
+    QTimer watcher;
+    watcher.setInterval(10);
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* chooser = dynamic_cast<common::ui::ChooserDialog*>(modal)) {
+            chooser->findChild<QListWidget*>()->setCurrentRow(0);
+            static_cast<QDialog*>(chooser)->accept();
+        } else if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+            titles << dialog->windowTitle();
+            dialog->accept();
+        }
+    });
+    watcher.start();
+    window.action(QStringLiteral("班级课表查看与调整"))->trigger();
+    window.openView(tabwright::views::ViewMode::Venue, "机房");
+    watcher.stop();
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("[初一(1)班]课程表"),
+                                   QStringLiteral("[机房] 使用详情")}));
+    answerNextBox(QMessageBox::No);
+    EXPECT_TRUE(window.close());
+}
