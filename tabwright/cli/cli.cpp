@@ -54,6 +54,9 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     if (args[0] == "check") {
         return checkCommand(parsed, out, err);
     }
+    if (args[0] == "view") {
+        return viewCommand(parsed, out, err);
+    }
     if (args[0] == "import-fet") {
         return importFetCommand(parsed, out, err);
     }

@@ -30,6 +30,11 @@ const char* const kUsageText =
     "  tabwright-cli check FILE.tz --report 1..9 [--x N] [--part morning|afternoon]\n"
     "      [--period P] [--json] [--password TEXT]\n"
     "      课表检查报告\n"
+    "  tabwright-cli view FILE.tz (--class|--teacher|--venue) NAME [--hide ITEMS] [--groups]\n"
+    "      [--json] [--password TEXT]\n"
+    "      一个班级的课程表、一位教师的任课表或一个场地的使用详情，及其未排课程\n"
+    "      "
+    "（--hide：不显示的项目，逗号分隔：course、venue、teacher、class；--groups：显示学生分组）\n"
     "  tabwright-cli plans FILE.tz [--json] [--password TEXT]\n"
     "      全校教师任课计划：每位教师的任教班级、课程和课时数，及其每项任课\n"
     "  tabwright-cli import-fet SCHOOL.fet -o SCHOOL.tz [--morning N] [--json]\n"
@@ -54,13 +59,13 @@ std::string commandUsage(const std::string& command) {
 
 namespace {
 
-const std::set<std::string> kFlags = {"--json",      "--yes",          "--no",
-                                      "--pairs",     "--early-first",  "--no-completion",
-                                      "--no-search", "--strict-wishes"};
-const std::set<std::string> kOptions = {"--password", "--chain",      "--command",  "--seed",
-                                        "--runs",     "--classes",    "--teachers", "--courses",
-                                        "-o",         "--report",     "--x",        "--part",
-                                        "--period",   "--time-limit", "--morning"};
+const std::set<std::string> kFlags = {"--json",      "--yes",           "--no",
+                                      "--pairs",     "--early-first",   "--no-completion",
+                                      "--no-search", "--strict-wishes", "--groups"};
+const std::set<std::string> kOptions = {
+    "--password", "--chain", "--command", "--seed",  "--runs", "--classes", "--teachers",
+    "--courses",  "-o",      "--report",  "--x",     "--part", "--period",  "--time-limit",
+    "--morning",  "--class", "--teacher", "--venue", "--hide"};
 
 } // namespace
 

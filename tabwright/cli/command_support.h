@@ -72,5 +72,6 @@ int scheduleCommand(const Arguments& a, std::ostream& out, std::ostream& err);
 int checkCommand(const Arguments& a, std::ostream& out, std::ostream& err);
 int importFetCommand(const Arguments& a, std::ostream& out, std::ostream& err);
 int plansCommand(const Arguments& a, std::ostream& out, std::ostream& err);
+int viewCommand(const Arguments& a, std::ostream& out, std::ostream& err);
 
 } // namespace tabwright::cli

@@ -135,6 +135,51 @@ private:
 
 } // namespace
 
+void fillHoldingArea(engine::Engine& e, int c, common::RandomSource& random) {
+    if (c < 0 || c >= static_cast<int>(e.classplantable.size())) {
+        return;
+    }
+    const int holding = e.week.daycount + 1;
+    const int rows = e.week.periodcount();
+    for (int p = 1; p <= rows; ++p) {
+        e.clearCell(c, {holding, p});
+    }
+    const auto& lines = e.classplantable[static_cast<std::size_t>(c)].lines;
+    std::vector<int> halves;
+    int row = 1;
+    for (std::size_t l = 0; l < lines.size(); ++l) {
+        const double total = unplacedOf(e, c, static_cast<int>(l)).total();
+        const double whole = std::floor(total);
+        if (total > whole) {
+            halves.push_back(static_cast<int>(l));
+        }
+        if (whole > 0 && row <= rows) {
+            e.putLine(c, static_cast<int>(l), {holding, row++}, cellstatus::placed);
+        }
+    }
+    while (!halves.empty() && row <= rows) {
+        const int first = halves.front();
+        halves.erase(halves.begin());
+        const Position at{holding, row++};
+        e.putLine(c, first, at, cellstatus::placed);
+        const std::string& partner = lines[static_cast<std::size_t>(first)].partnerCourse;
+        auto second = std::find_if(halves.begin(), halves.end(), [&](int l) {
+            return !partner.empty() && lines[static_cast<std::size_t>(l)].course == partner;
+        });
+        if (second == halves.end() && !halves.empty()) {
+            second = halves.begin() + random.below(static_cast<int>(halves.size()));
+        }
+        if (second != halves.end()) {
+            const classplaninfm& half = lines[static_cast<std::size_t>(*second)];
+            classsheetinfm* cell = e.cell(c, at);
+            cell->secondCourse = half.course;
+            cell->secondTeacher = half.teacher;
+            cell->secondVenue = half.venue;
+            halves.erase(second);
+        }
+    }
+}
+
 Adjustment::Adjustment(shell::Session& session, AdjustmentOptions& options, std::uint64_t seed)
     : m_session(session), m_options(options), m_random(seed) {}
 
@@ -728,49 +773,7 @@ bool Adjustment::clearCourse() {
 }
 
 void Adjustment::rebuildHoldingArea() {
-    engine::Engine& e = engine();
-    if (m_class < 0 || m_class >= static_cast<int>(e.classplantable.size())) {
-        return;
-    }
-    const int holding = e.week.daycount + 1;
-    const int rows = e.week.periodcount();
-    for (int p = 1; p <= rows; ++p) {
-        e.clearCell(m_class, {holding, p});
-    }
-    const auto& lines = e.classplantable[static_cast<std::size_t>(m_class)].lines;
-    std::vector<int> halves;
-    int row = 1;
-    for (std::size_t l = 0; l < lines.size(); ++l) {
-        const double total = unplacedOf(e, m_class, static_cast<int>(l)).total();
-        const double whole = std::floor(total);
-        if (total > whole) {
-            halves.push_back(static_cast<int>(l));
-        }
-        if (whole > 0 && row <= rows) {
-            e.putLine(m_class, static_cast<int>(l), {holding, row++}, cellstatus::placed);
-        }
-    }
-    while (!halves.empty() && row <= rows) {
-        const int first = halves.front();
-        halves.erase(halves.begin());
-        const Position at{holding, row++};
-        e.putLine(m_class, first, at, cellstatus::placed);
-        const std::string& partner = lines[static_cast<std::size_t>(first)].partnerCourse;
-        auto second = std::find_if(halves.begin(), halves.end(), [&](int l) {
-            return !partner.empty() && lines[static_cast<std::size_t>(l)].course == partner;
-        });
-        if (second == halves.end() && !halves.empty()) {
-            second = halves.begin() + m_random.below(static_cast<int>(halves.size()));
-        }
-        if (second != halves.end()) {
-            const classplaninfm& half = lines[static_cast<std::size_t>(*second)];
-            classsheetinfm* cell = e.cell(m_class, at);
-            cell->secondCourse = half.course;
-            cell->secondTeacher = half.teacher;
-            cell->secondVenue = half.venue;
-            halves.erase(second);
-        }
-    }
+    fillHoldingArea(engine(), m_class, m_random);
     clearSelection();
 }
 

@@ -43,6 +43,12 @@ struct HistoryStep {
     std::vector<CellChange> cells;
 };
 
+// Fills the holding area (the staging row) of class c with what is still unplaced: each line with
+// whole periods left in a row of its own in plan order, then the half periods two to a row, a
+// line's partner course with it, otherwise one drawn at random from the rest; rows that run out
+// leave the rest out.
+void fillHoldingArea(engine::Engine& engine, int c, common::RandomSource& random);
+
 class AdjustmentHistory {
 public:
     // Empties the history and binds it to the class.

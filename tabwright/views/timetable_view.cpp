@@ -316,19 +316,7 @@ void TimetableView::refill() {
 }
 
 std::vector<std::pair<std::string, std::string>> TimetableView::venuePlanLines() const {
-    std::vector<std::pair<std::string, std::string>> planned;
-    const document::ConditionDocument& d = m_session.document();
-    for (const std::string& classLine :
-         d.sectionLines(document::singletonSection(document::section::className))) {
-        const std::string className = common::field(classLine, '|', 1);
-        for (const std::string& line :
-             d.sectionLines(document::entitySection(document::prefix::classPlan, className))) {
-            if (common::field(line, '|', 4) == m_name) {
-                planned.emplace_back(className, common::field(line, '|', 1));
-            }
-        }
-    }
-    return planned;
+    return views::venuePlanLines(m_session.document(), m_name);
 }
 
 void TimetableView::showUnplaced() {

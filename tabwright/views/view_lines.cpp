@@ -1,6 +1,7 @@
 #include "tabwright/views/view_lines.h"
 
 #include "common/fields.h"
+#include "tabwright/document/markers.h"
 
 #include <algorithm>
 
@@ -420,6 +421,22 @@ venueUnplacedMessage(const Engine& engine, const std::string& venue,
         return "在‘" + venue + "’教学场地上课的课程已排完！";
     }
     return "在‘" + venue + "’上课的班级中:\r" + parts;
+}
+
+std::vector<std::pair<std::string, std::string>>
+venuePlanLines(const document::ConditionDocument& d, const std::string& venue) {
+    std::vector<std::pair<std::string, std::string>> planned;
+    for (const std::string& classLine :
+         d.sectionLines(document::singletonSection(document::section::className))) {
+        const std::string className = common::field(classLine, '|', 1);
+        for (const std::string& line :
+             d.sectionLines(document::entitySection(document::prefix::classPlan, className))) {
+            if (common::field(line, '|', 4) == venue) {
+                planned.emplace_back(className, common::field(line, '|', 1));
+            }
+        }
+    }
+    return planned;
 }
 
 } // namespace tabwright::views

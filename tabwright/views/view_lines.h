@@ -5,6 +5,7 @@
 // status texts and unplaced-lesson messages of the three modes come from the same tables.
 
 #include "common/position.h"
+#include "tabwright/document/condition_document.h"
 #include "tabwright/engine/engine.h"
 
 #include <map>
@@ -73,6 +74,11 @@ std::string venueStatus(const engine::Engine& engine, const std::string& venue,
 std::string
 venueUnplacedMessage(const engine::Engine& engine, const std::string& venue,
                      const std::vector<std::pair<std::string, std::string>>& plannedLines);
+
+// The plan lines of every class whose venue field names the venue, as (class, course), read from
+// the document (the venue view's status texts).
+std::vector<std::pair<std::string, std::string>>
+venuePlanLines(const document::ConditionDocument& document, const std::string& venue);
 
 // The teacher text of a cell's lesson in class c: the cell's teacher and, for each further
 // teacher of the course's plan line, "&" and the name; a second lesson's after "/".

@@ -553,3 +553,47 @@ TEST_F(CliTest, PlansListsEveryTeachersAssignments) {
     ASSERT_EQ(run({"plans", "--help"}), 0);
     EXPECT_NE(m_out.str().find("tabwright-cli plans FILE.tz"), std::string::npos);
 }
+
+TEST_F(CliTest, ViewPrintsTheGridStatusAndUnplacedLessons) {
+    const fs::path path = write("school.tz", file(kSchool));
+    ASSERT_EQ(run({"view", path.string(), "--class", "初一1班"}), 0) << m_err.str();
+    const std::string out = m_out.str();
+    EXPECT_EQ(out.substr(0, out.find('\n')), "[初一1班]课程表");
+    EXPECT_NE(out.find("\t星期一\t星期二\t星期三\t星期四\t星期五\t暂存区\n"), std::string::npos);
+    // Monday's second period holds 语文; the holding area lists what is left (5 regular, 1 early,
+    // 2 evening, one placed) and the half period of 音乐.
+    EXPECT_NE(out.find("早1\t\t\t\t\t\t语文 / 张三:7\n上1\t语文 / 张三\t\t\t\t\t音乐 / 李四:0.5\n"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(
+        out.find("初一1班 的未排完课程:  早自习: 语文 1节; \n 上下午: 语文 4节; 音乐 0.5节; \n"
+                 " 晚自习: 语文 2节; (双击课程可以进入相应的教师任课表)"),
+        std::string::npos)
+        << out;
+    EXPECT_NE(out.find("初一1班 的早自习课程:\n    语文 尚有1节未排,\n"), std::string::npos);
+
+    ASSERT_EQ(run({"view", path.string(), "--teacher", "张三", "--hide", "class", "--json"}), 0);
+    const nlohmann::json json = nlohmann::json::parse(m_out.str());
+    EXPECT_EQ(json["title"], "[张三]任课表");
+    EXPECT_EQ(json["columns"].size(), 5u);
+    EXPECT_EQ(json["lines"], (nlohmann::json{"语文||1.2||"}));
+    EXPECT_EQ(json["grid"][1][0], "语文\n");
+
+    const struct {
+        std::vector<std::string> args;
+        int code;
+        const char* said;
+    } cases[] = {
+        {{"view", path.string()}, 2, "--class、--teacher、--venue 之一"},
+        {{"view", path.string(), "--class", "初一1班", "--teacher", "张三"}, 2, "之一"},
+        {{"view", path.string(), "--venue", "机房", "--hide", "teacher,venue"},
+         2,
+         "不能隐藏 venue"},
+        {{"view", path.string(), "--class", "初三9班"}, 1, "没有自动排课，不能查看！"},
+        {{"view", path.string(), "--venue", "机房"}, 1, "没有自动排课，不能查看！"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(run(c.args), c.code) << c.said;
+        EXPECT_NE(m_err.str().find(c.said), std::string::npos) << m_err.str();
+    }
+}

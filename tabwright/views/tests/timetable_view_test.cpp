@@ -1,9 +1,13 @@
 #include "tabwright/views/timetable_view.h"
 
+#include "tabwright/conditions/entity_tables.h"
+#include "tabwright/conditions/teacher_plans.h"
 #include "tabwright/document/markers.h"
 #include "tabwright/views/tests/view_fixture.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 using namespace tabwright::views;
 using common::MessageKind;
@@ -175,4 +179,44 @@ TEST(TimetableView, TheLockPadsTheTeacherLineAndSetsTheModifiedFlag) {
             tabwright::document::singletonSection(tabwright::document::section::teacher));
         EXPECT_EQ(teachers.front(), c.locked) << c.line;
     }
+}
+
+TEST(TimetableView, TheLockSurvivesSaveReopenAndTheTeacherWindow) {
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / "tw_views_lock_test" / "school.tz";
+    std::filesystem::create_directories(file.parent_path());
+    {
+        ViewTest t;
+        t.show(ViewMode::Teacher, "李四");
+        t.view.setLocked(true);
+        t.dialogs.queueFile(file.string());
+        ASSERT_TRUE(t.session.save());
+    }
+    ViewTest again;
+    ASSERT_EQ(again.session.openFile(file), tabwright::shell::OpenOutcome::Opened);
+    again.show(ViewMode::Teacher, "李四");
+    EXPECT_TRUE(again.view.locked());
+    // The teacher window ("第3步") writes its grid back with the flag riding along.
+    auto& document = again.session.document();
+    const auto marker =
+        tabwright::conditions::entitySectionMarker(tabwright::conditions::EntityKind::Teachers);
+    tabwright::conditions::EntityGrid grid(tabwright::conditions::EntityKind::Teachers);
+    grid.load(document);
+    document.replaceSection(marker, grid.sectionLines());
+    ASSERT_TRUE(again.session.initialiseEngine().ok);
+    EXPECT_TRUE(again.session.engine().teachertable[1].locked);
+    std::filesystem::remove_all(file.parent_path());
+}
+
+TEST(TimetableView, TheFloatingTimetableNamesEveryClassOfAPosition) {
+    ViewTest t;
+    auto& e = t.session.engine();
+    e.putLine(0, 0, {4, 5});
+    e.putLine(1, 0, {4, 5});
+    const auto week = tabwright::conditions::teacherWeek(e, e.teacherIndex("张三"));
+    EXPECT_EQ(week.at({4, 5}), "一班&&二班");
+    EXPECT_EQ(week.at({1, 2}), "一班");
+    // 赵六 teaches the shared English lesson in both classes at 2.2.
+    EXPECT_EQ(tabwright::conditions::teacherWeek(e, e.teacherIndex("赵六")).at({2, 2}),
+              "一班&&二班");
 }

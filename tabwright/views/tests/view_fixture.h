@@ -6,6 +6,7 @@
 #include "common/testing/scripted_dialogs.h"
 #include "tabwright/shell/session.h"
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -71,7 +72,9 @@ inline Lines viewSchool() {
 struct ViewFixture {
     common::testing::ScriptedDialogs dialogs;
     common::testing::RecordingProgress progress;
-    shell::Session session{dialogs, progress, "/nonexistent/path.ini"};
+    // Saving remembers the folder in path.ini: a file of the tests' own, never a real one.
+    shell::Session session{dialogs, progress,
+                           std::filesystem::temp_directory_path() / "tw_views_tests" / "path.ini"};
 
     explicit ViewFixture(const Lines& lines = viewSchool()) {
         session.document() = document::ConditionDocument(lines);
