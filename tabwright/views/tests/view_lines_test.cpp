@@ -98,6 +98,10 @@ TEST(ViewLines, StatusTextsAndMessages) {
               "张三　教师未排课程:一班早自习:语文1节; 上下午:语文 4节; 二班上下午:语文 4节; "
               "三班上下午:语文 3节; (双击课程可以进入相应的班级课程表)");
     EXPECT_EQ(teacherUnplacedMessage(e, e.teacherIndex("王五")), "‘王五’教师课程已排完！");
+    EXPECT_EQ(teacherUnplacedMessage(e, e.teacherIndex("张三")),
+              "‘张三’教师任课的班级中:\r一班 早自习课程:‘语文’尚有1节未排, "
+              "上、下午课程:‘语文’尚有4节未排,"
+              "\r二班 上、下午课程:‘语文’尚有4节未排,\r三班 上、下午课程:‘语文’尚有3节未排,\r");
     const std::vector<std::pair<std::string, std::string>> planned{{"一班", "音乐"},
                                                                    {"二班", "音乐"}};
     EXPECT_EQ(venueStatus(e, "音乐室", planned), "计划在‘音乐室’上课的课程已排完！");

@@ -361,6 +361,10 @@ void TimetableWindow::clickCell(int row, int column) {
 void TimetableWindow::doubleClickCell(int row, int column) {
     m_view.doubleClick(positionOf(row, column));
     refresh();
+    // Back in a class's week the floating timetable returns when it is asked for.
+    if (m_view.mode() == ViewMode::Class && m_state.settings.floatingTimetable) {
+        showFloating(true);
+    }
 }
 
 void TimetableWindow::choosePopup(int row, int column, int item) {
