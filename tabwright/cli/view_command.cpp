@@ -62,11 +62,7 @@ std::string rowHeader(const engine::weekstructure& week, int period) {
                        : period <= week.lastMorning()   ? "上"
                        : period <= week.lastAfternoon() ? "下"
                                                         : "晚";
-    const int n = period <= week.earlycount        ? period
-                  : period <= week.lastMorning()   ? period - week.earlycount
-                  : period <= week.lastAfternoon() ? period - week.lastMorning()
-                                                   : period - week.lastAfternoon();
-    return std::string(part) + std::to_string(n);
+    return std::string(part) + std::to_string(week.numberInPart(period));
 }
 
 std::string messageLines(std::string text) {

@@ -40,25 +40,12 @@ std::string ExclusionPositions::rowLabel(int row) const {
     if (row < 0 || row >= m_periods) {
         return {};
     }
-    int n = row;
-    for (const int part :
-         {m_week.earlycount, m_week.morningcount, m_week.afternooncount, m_week.eveningcount}) {
-        if (n < part) {
-            return std::to_string(n + 1);
-        }
-        n -= part;
-    }
-    return {};
+    return std::to_string(m_week.numberInPart(row + 1));
 }
 
 bool ExclusionPositions::partEndsAt(int row) const {
-    const int earlyEnd = m_week.earlycount;
-    const int morningEnd = earlyEnd + m_week.morningcount;
-    const int afternoonEnd = morningEnd + m_week.afternooncount;
-    const int last = row + 1;
-    return row >= 0 && last < m_periods &&
-           ((earlyEnd > 0 && last == earlyEnd) || (m_week.morningcount > 0 && last == morningEnd) ||
-            (m_week.afternooncount > 0 && last == afternoonEnd));
+    // No line under the grid's last row: the grid ends there anyway.
+    return row >= 0 && row + 1 < m_periods && m_week.endsPart(row + 1);
 }
 
 bool ExclusionPositions::ticked(int row, int column) const {

@@ -38,6 +38,11 @@ bool Week::isValid() const {
     return true;
 }
 
+int Week::numberInPart(int period) const {
+    const std::optional<DayPart> part = partOf(period);
+    return part ? period - firstPeriod(*part) + 1 : 0;
+}
+
 int Week::firstPeriod(DayPart part) const {
     switch (part) {
     case DayPart::Early:

@@ -75,6 +75,16 @@ struct Week {
     bool contains(int day, int period) const {
         return day >= 1 && day <= daycount && period >= 1 && period <= periodcount();
     }
+    // The period's number within its day part, counted from 1 in each part as the grids' row
+    // headers show it; 0 outside the day.
+    int numberInPart(int period) const;
+    // Whether the early, morning or afternoon part ends with the period (grids draw a red line
+    // under it).
+    bool endsPart(int period) const {
+        return (earlycount > 0 && period == earlycount) ||
+               (morningcount > 0 && period == lastMorning()) ||
+               (afternooncount > 0 && period == lastAfternoon());
+    }
 
     // A grid laying the week out in one row, day by day: its number of slot columns, the slot of
     // a column (1-based; nothing outside the week) and the column of a slot.

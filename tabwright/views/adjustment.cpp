@@ -586,14 +586,25 @@ bool Adjustment::swapCells(Position from, Position to, const std::string& notice
     return true;
 }
 
+engine::ChainFlags Adjustment::chainFlags() {
+    const document::ExchangeRecord& switches = tools().moves.switches();
+    return {switches.isOn(Switch::MoveFixed), switches.isOn(Switch::UseForbidden)};
+}
+
+void Adjustment::noticeFixedMoved(const classsheetinfm& cell, Position at) {
+    if (cell.status == cellstatus::fixed && tools().moves.switches().isOn(Switch::WarnFixed)) {
+        message("提示：" + where(at) + ":" + cell.course + " 为预排课，将调动！",
+                common::MessageKind::Information);
+    }
+}
+
 bool Adjustment::smartPlace(Position from, Position to) {
     engine::Engine& e = engine();
     Tools& t = tools();
     const CellLines s = linesAt(from);
     const classsheetinfm holding = *e.cell(m_class, from);
     const classsheetinfm target = *e.cell(m_class, to);
-    const engine::ChainFlags flags{t.moves.switches().isOn(Switch::MoveFixed),
-                                   t.moves.switches().isOn(Switch::UseForbidden)};
+    const engine::ChainFlags flags = chainFlags();
     engine::CellUndo changes(e);
     changes.touch(m_class, to)->clear();
     {
@@ -617,10 +628,7 @@ bool Adjustment::smartPlace(Position from, Position to) {
     if (!target.occupied()) {
         cell->clear();
     }
-    if (target.status == cellstatus::fixed && t.moves.switches().isOn(Switch::WarnFixed)) {
-        message("提示：" + where(to) + ":" + target.course + " 为预排课，将调动！",
-                common::MessageKind::Information);
-    }
+    noticeFixedMoved(target, to);
     recordStep(true, changes);
     clearSelection();
     return true;
@@ -633,8 +641,7 @@ bool Adjustment::smartSwap(Position from, Position to) {
     const CellLines g = linesAt(to);
     const classsheetinfm a = *e.cell(m_class, from);
     const classsheetinfm b = *e.cell(m_class, to);
-    const engine::ChainFlags flags{t.moves.switches().isOn(Switch::MoveFixed),
-                                   t.moves.switches().isOn(Switch::UseForbidden)};
+    const engine::ChainFlags flags = chainFlags();
     engine::CellUndo changes(e);
     changes.touch(m_class, from)->clear();
     changes.touch(m_class, to)->clear();
@@ -655,14 +662,8 @@ bool Adjustment::smartSwap(Position from, Position to) {
         message("智能调课未完成!");
         return false;
     }
-    if (t.moves.switches().isOn(Switch::WarnFixed)) {
-        for (const auto& [cell, at] : {std::pair{&a, from}, std::pair{&b, to}}) {
-            if (cell->status == cellstatus::fixed) {
-                message("提示：" + where(at) + ":" + cell->course + " 为预排课，将调动！",
-                        common::MessageKind::Information);
-            }
-        }
-    }
+    noticeFixedMoved(a, from);
+    noticeFixedMoved(b, to);
     recordStep(true, changes);
     clearSelection();
     return true;

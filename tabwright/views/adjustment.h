@@ -10,6 +10,7 @@
 #include "common/random_source.h"
 #include "tabwright/engine/engine.h"
 #include "tabwright/engine/passes/placement_group.h"
+#include "tabwright/engine/passes/repair.h"
 #include "tabwright/engine/rules/placement_rules.h"
 #include "tabwright/shell/session.h"
 
@@ -139,6 +140,10 @@ private:
     bool secondClick(common::Position from, common::Position to);
     bool swapCells(common::Position from, common::Position to, const std::string& notice);
     bool smartPlace(common::Position from, common::Position to);
+    // The displacement chain's freedom from the adjustment switches.
+    engine::ChainFlags chainFlags();
+    // "提示：…为预排课，将调动！" when a prearranged lesson moved and the switch asks for it.
+    void noticeFixedMoved(const engine::classsheetinfm& cell, common::Position at);
     bool smartSwap(common::Position from, common::Position to);
     // Records the cells an undo record holds as one step (their states now as the after part).
     void recordStep(bool paired, const engine::CellUndo& changes);

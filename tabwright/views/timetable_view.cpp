@@ -203,23 +203,11 @@ std::string TimetableView::columnHeader(int day) const {
 }
 
 std::string TimetableView::rowHeader(int period) const {
-    const engine::weekstructure& week = m_session.engine().week;
-    int n = period;
-    if (period > week.lastAfternoon()) {
-        n = period - week.lastAfternoon();
-    } else if (period > week.lastMorning()) {
-        n = period - week.lastMorning();
-    } else if (period > week.earlycount) {
-        n = period - week.earlycount;
-    }
-    return std::to_string(n);
+    return std::to_string(m_session.engine().week.numberInPart(period));
 }
 
 bool TimetableView::redLineAfter(int period) const {
-    const engine::weekstructure& week = m_session.engine().week;
-    return (week.earlycount > 0 && period == week.earlycount) ||
-           (week.morningcount > 0 && period == week.lastMorning()) ||
-           (week.afternooncount > 0 && period == week.lastAfternoon());
+    return m_session.engine().week.endsPart(period);
 }
 
 std::string TimetableView::text(Position position) const {

@@ -1,5 +1,6 @@
 #include "tabwright/conditions/ui/exclusion_dialog.h"
 
+#include "common/ui/part_line_delegate.h"
 #include "common/ui/qt_text.h"
 
 #include <QBoxLayout>
@@ -19,27 +20,6 @@ namespace {
 
 using common::ui::qt;
 
-// Draws a red line below the last period of the early, morning and afternoon parts.
-class PartLineDelegate final : public QStyledItemDelegate {
-public:
-    PartLineDelegate(const ExclusionPositions& positions, QObject* parent)
-        : QStyledItemDelegate(parent), m_positions(positions) {}
-
-    void paint(QPainter* painter, const QStyleOptionViewItem& option,
-               const QModelIndex& index) const override {
-        QStyledItemDelegate::paint(painter, option, index);
-        if (m_positions.partEndsAt(index.row())) {
-            painter->save();
-            painter->setPen(QPen(Qt::red, 2));
-            painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
-            painter->restore();
-        }
-    }
-
-private:
-    const ExclusionPositions& m_positions;
-};
-
 } // namespace
 
 ExclusionDialog::ExclusionDialog(const std::string& title, const document::Week& week,
@@ -57,7 +37,8 @@ ExclusionDialog::ExclusionDialog(const std::string& title, const document::Week&
     m_grid = new QTableWidget(m_positions.rows(), m_positions.columns(), this);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setSelectionMode(QAbstractItemView::NoSelection);
-    m_grid->setItemDelegate(new PartLineDelegate(m_positions, m_grid));
+    m_grid->setItemDelegate(new common::ui::PartLineDelegate(
+        [this](int row) { return m_positions.partEndsAt(row); }, m_grid));
     m_grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     QStringList days;
     for (int c = 0; c < m_positions.columns(); ++c) {

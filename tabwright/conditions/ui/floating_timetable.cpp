@@ -1,5 +1,6 @@
 #include "tabwright/conditions/ui/floating_timetable.h"
 
+#include "common/ui/part_line_delegate.h"
 #include "common/ui/qt_text.h"
 #include "tabwright/document/sections/values.h"
 
@@ -16,40 +17,6 @@ namespace {
 using common::ui::qt;
 using common::ui::utf8;
 
-// A red line under the last early, morning and afternoon period.
-class PartLines final : public QStyledItemDelegate {
-public:
-    PartLines(const document::Week& week, QObject* parent)
-        : QStyledItemDelegate(parent), m_week(week) {}
-
-    void paint(QPainter* painter, const QStyleOptionViewItem& option,
-               const QModelIndex& index) const override {
-        QStyledItemDelegate::paint(painter, option, index);
-        const int period = index.row() + 1;
-        if ((m_week.earlycount > 0 && period == m_week.earlycount) ||
-            (m_week.morningcount > 0 && period == m_week.lastMorning()) ||
-            (m_week.afternooncount > 0 && period == m_week.lastAfternoon())) {
-            painter->save();
-            painter->setPen(QPen(Qt::red, 2));
-            painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
-            painter->restore();
-        }
-    }
-
-private:
-    document::Week m_week;
-};
-
-int numberInPart(const document::Week& week, int period) {
-    if (period > week.lastAfternoon()) {
-        return period - week.lastAfternoon();
-    }
-    if (period > week.lastMorning()) {
-        return period - week.lastMorning();
-    }
-    return period > week.earlycount ? period - week.earlycount : period;
-}
-
 } // namespace
 
 FloatingTimetable::FloatingTimetable(const document::Week& week, ShowClass showClass,
@@ -58,7 +25,8 @@ FloatingTimetable::FloatingTimetable(const document::Week& week, ShowClass showC
     setWindowTitle(QStringLiteral("教师任课表"));
     m_grid = new QTableWidget(week.periodcount(), week.daycount, this);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->setItemDelegate(new PartLines(week, m_grid));
+    m_grid->setItemDelegate(new common::ui::PartLineDelegate(
+        [this](int row) { return m_week.endsPart(row + 1); }, m_grid));
     m_grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     QStringList days;
     for (int d = 1; d <= week.daycount; ++d) {
@@ -67,7 +35,7 @@ FloatingTimetable::FloatingTimetable(const document::Week& week, ShowClass showC
     m_grid->setHorizontalHeaderLabels(days);
     QStringList periods;
     for (int p = 1; p <= week.periodcount(); ++p) {
-        periods << QString::number(numberInPart(week, p));
+        periods << QString::number(week.numberInPart(p));
     }
     m_grid->setVerticalHeaderLabels(periods);
     connect(m_grid, &QTableWidget::cellDoubleClicked, this,

@@ -1,5 +1,6 @@
 #include "tabwright/views/ui/timetable_window.h"
 
+#include "common/ui/part_line_delegate.h"
 #include "common/ui/qt_text.h"
 #include "tabwright/conditions/teacher_plans.h"
 #include "tabwright/conditions/ui/floating_timetable.h"
@@ -31,27 +32,6 @@ namespace {
 using common::Position;
 using common::ui::qt;
 using common::ui::utf8;
-
-// Red lines under the last early, morning and afternoon period.
-class PartLines final : public QStyledItemDelegate {
-public:
-    PartLines(const TimetableView& view, QObject* parent)
-        : QStyledItemDelegate(parent), m_view(view) {}
-
-    void paint(QPainter* painter, const QStyleOptionViewItem& option,
-               const QModelIndex& index) const override {
-        QStyledItemDelegate::paint(painter, option, index);
-        if (m_view.redLineAfter(index.row() + 1)) {
-            painter->save();
-            painter->setPen(QPen(Qt::red, 2));
-            painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
-            painter->restore();
-        }
-    }
-
-private:
-    const TimetableView& m_view;
-};
 
 Position positionOf(int row, int column) { return {column + 1, row + 1}; }
 
@@ -107,7 +87,8 @@ void TimetableWindow::build() {
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setSelectionMode(QAbstractItemView::NoSelection);
     m_grid->setWordWrap(true);
-    m_grid->setItemDelegate(new PartLines(m_view, m_grid));
+    m_grid->setItemDelegate(new common::ui::PartLineDelegate(
+        [this](int row) { return m_view.redLineAfter(row + 1); }, m_grid));
     m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
     m_grid->viewport()->installEventFilter(this);
     m_grid->horizontalHeader()->setFixedHeight(25);
