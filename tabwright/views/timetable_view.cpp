@@ -48,6 +48,19 @@ MenuTexts menuTexts(ViewMode mode) {
     return {"", ""};
 }
 
+// The teaching groups offered by a teacher chooser's group order.
+std::vector<common::TeachingGroup> teachingGroups(const document::ConditionDocument& document) {
+    std::vector<common::TeachingGroup> groups;
+    for (const std::string& line :
+         document.sectionLines(document::singletonSection(document::section::teachingGroup))) {
+        const auto group = document::TeachingGroupRecord::parse(line);
+        if (!group.name().empty()) {
+            groups.push_back({group.name(), group.members()});
+        }
+    }
+    return groups;
+}
+
 } // namespace
 
 std::optional<int> gridSizeFrom(const std::string& answer) {
@@ -81,13 +94,7 @@ bool TimetableView::openFromMenu(ViewMode mode) {
             request.items.push_back(t.name);
         }
         request.teachers = true;
-        for (const std::string& line : m_session.document().sectionLines(
-                 document::singletonSection(document::section::teachingGroup))) {
-            const auto group = document::TeachingGroupRecord::parse(line);
-            if (!group.name().empty()) {
-                request.teachingGroups.push_back({group.name(), group.members()});
-            }
-        }
+        request.teachingGroups = teachingGroups(m_session.document());
         break;
     case ViewMode::Venue:
         for (const auto& v : e.groundtable) {
@@ -364,6 +371,9 @@ void TimetableView::other() {
                                                   : "请选择要查看哪些教学场地的使用详情";
     request.items = sectionNames();
     request.teachers = m_mode == ViewMode::Teacher;
+    if (request.teachers) {
+        request.teachingGroups = teachingGroups(m_session.document());
+    }
     const std::vector<std::string> chosen = m_session.dialogs().choose(request);
     navigateTo(chosen.empty() ? std::string() : chosen.front());
 }

@@ -101,6 +101,7 @@ TEST(TimetableView, NavigationStopsAtBothEnds) {
     EXPECT_EQ(t.view.name(), "三班");
     t.dialogs.queueChoice({"二班"});
     t.view.other();
+    EXPECT_FALSE(t.dialogs.choiceRequests().back().teachers);
     EXPECT_EQ(t.view.name(), "二班");
     EXPECT_EQ(t.dialogs.choiceRequests().back().title, "请选择要查看哪些班级的课表");
 
