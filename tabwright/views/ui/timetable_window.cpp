@@ -23,7 +23,6 @@
 #include <QTableWidget>
 #include <QToolTip>
 
-#include <random>
 
 namespace tabwright::views::ui {
 
@@ -52,7 +51,7 @@ QCheckBox* checkBox(const char* caption, const char* name, QWidget* parent) {
 
 TimetableWindow::TimetableWindow(shell::Session& session, ViewWindowState& state, QWidget* parent)
     : QDialog(parent), m_session(session), m_state(state),
-      m_view(session, state.settings, std::random_device{}()) {
+      m_view(session, state.settings, common::RandomSource::fromClock().seed()) {
     build();
 }
 
