@@ -1,0 +1,1 @@
+#include "tabwright/conditions/hour_allocation.h"

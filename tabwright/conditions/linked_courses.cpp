@@ -1,0 +1,1 @@
+#include "tabwright/conditions/linked_courses.h"

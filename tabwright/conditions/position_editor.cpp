@@ -1,0 +1,1 @@
+#include "tabwright/conditions/position_editor.h"

@@ -1,0 +1,3 @@
+#include "tabwright/conditions/hour_allocation.h"
+
+#include <gtest/gtest.h>

@@ -1,0 +1,3 @@
+#include "tabwright/conditions/linked_courses.h"
+
+#include <gtest/gtest.h>

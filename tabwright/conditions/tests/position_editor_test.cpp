@@ -1,0 +1,3 @@
+#include "tabwright/conditions/position_editor.h"
+
+#include <gtest/gtest.h>

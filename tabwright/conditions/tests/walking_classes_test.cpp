@@ -1,0 +1,3 @@
+#include "tabwright/conditions/walking_classes.h"
+
+#include <gtest/gtest.h>

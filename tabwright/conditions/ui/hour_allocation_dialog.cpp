@@ -1,0 +1,1 @@
+#include "tabwright/conditions/ui/hour_allocation_dialog.h"

@@ -1,0 +1,1 @@
+#include "tabwright/conditions/ui/linked_courses_dialog.h"

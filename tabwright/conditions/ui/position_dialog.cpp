@@ -1,0 +1,1 @@
+#include "tabwright/conditions/ui/position_dialog.h"

@@ -1,0 +1,3 @@
+#include "tabwright/conditions/ui/hour_allocation_dialog.h"
+
+#include <gtest/gtest.h>

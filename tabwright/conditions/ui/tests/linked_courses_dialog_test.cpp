@@ -1,0 +1,3 @@
+#include "tabwright/conditions/ui/linked_courses_dialog.h"
+
+#include <gtest/gtest.h>

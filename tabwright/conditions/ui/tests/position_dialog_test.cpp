@@ -1,0 +1,3 @@
+#include "tabwright/conditions/ui/position_dialog.h"
+
+#include <gtest/gtest.h>

@@ -1,0 +1,3 @@
+#include "tabwright/conditions/ui/walking_class_dialog.h"
+
+#include <gtest/gtest.h>

@@ -1,0 +1,1 @@
+#include "tabwright/conditions/ui/walking_class_dialog.h"

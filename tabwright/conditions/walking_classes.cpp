@@ -1,0 +1,1 @@
+#include "tabwright/conditions/walking_classes.h"
