@@ -5,6 +5,7 @@
 #include "tabwright/conditions/ui/course_dialog.h"
 #include "tabwright/conditions/ui/entity_dialog.h"
 #include "tabwright/conditions/ui/plan_dialog.h"
+#include "tabwright/conditions/ui/position_dialog.h"
 #include "tabwright/conditions/ui/teacher_plans_dialog.h"
 #include "tabwright/conditions/ui/week_dialog.h"
 #include "tabwright/engine/scheduler/commands.h"
@@ -32,6 +33,7 @@
 #include <QToolBar>
 
 #include <functional>
+#include <tuple>
 
 namespace tabwright::shell::ui {
 
@@ -148,6 +150,43 @@ void MainWindow::refreshAll() {
     if (m_session->currentFile() || !m_session->engine().classtable.empty()) {
         m_stack->setCurrentWidget(m_gridWidget); // the picture gives way to the timetable
     }
+    updateCaption();
+}
+
+void MainWindow::openPositions(conditions::PositionCase kind) {
+    using conditions::Prerequisite;
+    // A missing week or list: the window the person agreed to open comes first, instead.
+    const char* first = nullptr;
+    switch (conditions::checkPrerequisites(kind, m_session->document(), *m_dialogs)) {
+    case Prerequisite::Ready:
+        break;
+    case Prerequisite::OpenWeek:
+        first = "第1步：周课时节数设置与修改";
+        break;
+    case Prerequisite::OpenCourses:
+        first = "第2步：输入全校课程及特征";
+        break;
+    case Prerequisite::OpenEntities:
+        first = "第3步：输入班级、教师、场地、教研组特征";
+        break;
+    case Prerequisite::OpenLinkedCourses:
+        first = "关联课设置(选修课)";
+        break;
+    case Prerequisite::Stop:
+        return;
+    }
+    if (first) {
+        if (QAction* open = action(QString::fromUtf8(first))) {
+            open->trigger();
+        }
+        return;
+    }
+    const auto entity = conditions::choosePositionEntity(kind, m_session->document(), *m_dialogs);
+    if (!entity) {
+        return;
+    }
+    conditions::ui::PositionDialog dialog(*m_session, kind, *entity, this);
+    dialog.exec();
     updateCaption();
 }
 
@@ -335,11 +374,20 @@ void MainWindow::buildConditionsMenu() {
         }
     });
     addLaterItems(conditions, {"关联课设置(选修课)"});
-    addLaterItems(conditions->addMenu(QStringLiteral("指定相应位置不排")),
-                  {"指定班级相应位置不排", "指定课程相应位置不排", "指定教师相应位置不排",
-                   "指定场地相应位置不排", "指定教研组相应位置不排"});
-    addLaterItems(conditions->addMenu(QStringLiteral("固定课程(预排课)")),
-                  {"按班级固定课程", "按教师固定课程", "固定关联课"});
+    using conditions::PositionCase;
+    QMenu* limits = conditions->addMenu(QStringLiteral("指定相应位置不排"));
+    QMenu* fixed = conditions->addMenu(QStringLiteral("固定课程(预排课)"));
+    for (const auto& [menu, caption, kind] :
+         {std::tuple{limits, "指定班级相应位置不排", PositionCase::ClassLimits},
+          std::tuple{limits, "指定课程相应位置不排", PositionCase::CourseLimits},
+          std::tuple{limits, "指定教师相应位置不排", PositionCase::TeacherLimits},
+          std::tuple{limits, "指定场地相应位置不排", PositionCase::VenueLimits},
+          std::tuple{limits, "指定教研组相应位置不排", PositionCase::GroupLimits},
+          std::tuple{fixed, "按班级固定课程", PositionCase::ClassFixed},
+          std::tuple{fixed, "按教师固定课程", PositionCase::TeacherFixed},
+          std::tuple{fixed, "固定关联课", PositionCase::LinkedFixed}}) {
+        addItem(menu, QString::fromUtf8(caption), [this, k = kind] { openPositions(k); });
+    }
     addLaterItems(conditions, {"班级课程分配表"});
     addItem(conditions, QStringLiteral("从课表文件中导入排课条件"), [this] {
         if (m_session->importConditions()) {

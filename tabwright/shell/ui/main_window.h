@@ -5,6 +5,7 @@
 
 #include "common/random_source.h"
 #include "common/ui/qt_user_dialogs.h"
+#include "tabwright/conditions/position_editor.h"
 #include "tabwright/engine/run_options.h"
 #include "tabwright/shell/main_grid.h"
 #include "tabwright/shell/session.h"
@@ -57,6 +58,8 @@ public:
     // The timetable view in a mode: for a name, or (empty) after the chooser; the main grid is
     // rebuilt when it closes.
     void openView(views::ViewMode mode, const std::string& name);
+    // A position editor case from the "排课条件" menu: its prerequisites, the entity, the window.
+    void openPositions(conditions::PositionCase kind);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
