@@ -4,6 +4,7 @@
 #include "common/ui/qt_text.h"
 #include "tabwright/conditions/ui/course_dialog.h"
 #include "tabwright/conditions/ui/entity_dialog.h"
+#include "tabwright/conditions/ui/linked_courses_dialog.h"
 #include "tabwright/conditions/ui/plan_dialog.h"
 #include "tabwright/conditions/ui/position_dialog.h"
 #include "tabwright/conditions/ui/teacher_plans_dialog.h"
@@ -373,7 +374,10 @@ void MainWindow::buildConditionsMenu() {
             updateCaption();
         }
     });
-    addLaterItems(conditions, {"关联课设置(选修课)"});
+    addItem(conditions, QStringLiteral("关联课设置(选修课)"), [this] {
+        conditions::ui::LinkedCoursesDialog::open(*m_session, this);
+        updateCaption();
+    });
     using conditions::PositionCase;
     QMenu* limits = conditions->addMenu(QStringLiteral("指定相应位置不排"));
     QMenu* fixed = conditions->addMenu(QStringLiteral("固定课程(预排课)"));
