@@ -6,6 +6,7 @@
 #include "tabwright/conditions/ui/entity_dialog.h"
 #include "tabwright/conditions/ui/linked_courses_dialog.h"
 #include "tabwright/conditions/ui/plan_dialog.h"
+#include "tabwright/conditions/ui/walking_class_dialog.h"
 #include "tabwright/conditions/ui/position_dialog.h"
 #include "tabwright/conditions/ui/teacher_plans_dialog.h"
 #include "tabwright/conditions/ui/week_dialog.h"
@@ -356,7 +357,11 @@ void MainWindow::buildConditionsMenu() {
         }
         updateCaption();
     });
-    addLaterItems(conditions, {"走班制信息设置（高中N选3）", "从excel中导入第2、3、4步基本数据"});
+    addItem(conditions, QStringLiteral("走班制信息设置（高中N选3）"), [this] {
+        conditions::ui::WalkingClassDialog::open(*m_session, this);
+        updateCaption();
+    });
+    addLaterItems(conditions, {"从excel中导入第2、3、4步基本数据"});
     addItem(conditions, QStringLiteral("第2步：输入全校课程及特征"), [this] {
         conditions::ui::CourseDialog dialog(*m_session, *m_dialogs, this);
         dialog.exec();
