@@ -4,11 +4,12 @@
 #include "common/ui/qt_text.h"
 #include "tabwright/conditions/ui/course_dialog.h"
 #include "tabwright/conditions/ui/entity_dialog.h"
+#include "tabwright/conditions/ui/hour_allocation_dialog.h"
 #include "tabwright/conditions/ui/linked_courses_dialog.h"
 #include "tabwright/conditions/ui/plan_dialog.h"
-#include "tabwright/conditions/ui/walking_class_dialog.h"
 #include "tabwright/conditions/ui/position_dialog.h"
 #include "tabwright/conditions/ui/teacher_plans_dialog.h"
+#include "tabwright/conditions/ui/walking_class_dialog.h"
 #include "tabwright/conditions/ui/week_dialog.h"
 #include "tabwright/engine/scheduler/commands.h"
 #include "tabwright/engine/ui/exchange_settings_dialog.h"
@@ -397,7 +398,10 @@ void MainWindow::buildConditionsMenu() {
           std::tuple{fixed, "固定关联课", PositionCase::LinkedFixed}}) {
         addItem(menu, QString::fromUtf8(caption), [this, k = kind] { openPositions(k); });
     }
-    addLaterItems(conditions, {"班级课程分配表"});
+    addItem(conditions, QStringLiteral("班级课程分配表"), [this] {
+        conditions::ui::HourAllocationDialog::open(*m_session, this);
+        updateCaption();
+    });
     addItem(conditions, QStringLiteral("从课表文件中导入排课条件"), [this] {
         if (m_session->importConditions()) {
             refreshAll();
