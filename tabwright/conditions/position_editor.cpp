@@ -691,20 +691,6 @@ std::string PositionEditor::linkedFixRefusal(const std::string& group, Position 
     const std::vector<LinkedMember> members = membersOf(document, group);
     const Part part = partOf(m_week, p.period);
     const std::string word = partWord(part);
-    // Another group of one of these classes already stands at the slot.
-    const auto here = m_cells.find({p.day, p.period});
-    if (here != m_cells.end()) {
-        for (const std::string& other : common::split(here->second + "|", '|')) {
-            for (const LinkedMember& theirs : membersOf(document, other)) {
-                for (const LinkedMember& mine : members) {
-                    if (theirs.className == mine.className) {
-                        return "<" + mine.className + ">所在的关联组：<" + other +
-                               ">已预排在了该位置！";
-                    }
-                }
-            }
-        }
-    }
     for (const LinkedMember& member : members) {
         const auto line = planLineOf(document, member.className, member.course);
         if (!line) {

@@ -383,3 +383,36 @@ TEST(MainWindow, TheViewMenuChoosesAClassAndTheGridPopupOpensAView) {
     answerNextBox(QMessageBox::No);
     EXPECT_TRUE(window.close());
 }
+
+TEST(MainWindow, YesToTheCourseFeatureQuestionOpensTheCourseWindow) {
+    MainWindow window(settingsFile());
+    // Every course a main subject: a teacher-centred run asks whether to set the course features
+    // first.
+    window.session().document() = tabwright::document::ConditionDocument(
+        {"weekcount_begin", "5|0|4|3|0|", "weekcount_end", "course_begin",
+         "语文|自动|自动|是|不是|正常|无所谓||", "数学|自动|自动|是|不是|正常|无所谓||",
+         "course_end", "teacher_begin", "张三|", "teacher_end", "classname_begin", "一班|",
+         "classname_end", "classplan@一班_begin",
+         "语文|张三|5节||连课连上|自动||自动|不是合班课|无同步课|0 节|0 节|无所谓|||||",
+         "classplan@一班_end"});
+    QStringList opened;
+    QTimer watcher;
+    watcher.setInterval(10);
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            QAbstractButton* yes = box->button(QMessageBox::Yes);
+            (yes ? yes : box->buttons().first())->click();
+        } else if (auto* dialog = qobject_cast<QDialog*>(modal);
+                   dialog && dialog->windowTitle() != QStringLiteral("排课进度")) {
+            opened << dialog->windowTitle();
+            dialog->reject();
+        }
+    });
+    watcher.start();
+    window.runCommand(&tabwright::engine::SchedulingCommands::jiaoshiClick); // teachers first
+    watcher.stop();
+    EXPECT_EQ(opened, QStringList{QStringLiteral("全校课程名称输入及特征设置")});
+    answerNextBox(QMessageBox::No);
+    window.close();
+}
