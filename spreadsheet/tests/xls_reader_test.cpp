@@ -1,0 +1,3 @@
+#include "spreadsheet/xls_reader.h"
+
+#include <gtest/gtest.h>

@@ -1,0 +1,3 @@
+#include "spreadsheet/xlsx_reader.h"
+
+#include <gtest/gtest.h>

@@ -1,0 +1,3 @@
+#include "spreadsheet/xlsx_writer.h"
+
+#include <gtest/gtest.h>
