@@ -334,10 +334,12 @@ void PositionEditor::load() {
     m_marks.clear();
     m_partnerItems.clear();
     const ConditionDocument& document = m_session.document();
+    m_hidden.clear();
     auto put = [this](const PositionItem& item, const std::string& shown) {
         const auto p = common::parsePosition(item.position);
-        // Positions the week no longer has are left out of the grid.
+        // Positions the week no longer has stay out of the grid but are written back as they were.
         if (!p || !m_week.contains(p->day, p->period)) {
+            m_hidden.push_back(item);
             return;
         }
         std::string& cell = m_cells[{p->day, p->period}];
@@ -402,7 +404,7 @@ void PositionEditor::loadLessons() {
 }
 
 std::vector<PositionItem> PositionEditor::items() const {
-    std::vector<PositionItem> items;
+    std::vector<PositionItem> items = m_hidden;
     for (const auto& [cell, value] : m_cells) {
         const std::string position = common::positionText(cell.first, cell.second);
         for (const std::string& part : common::split(value + "|", '|')) {
@@ -442,6 +444,12 @@ bool PositionEditor::click(int row, int column) {
                 });
                 writeSection(className, kept);
             }
+        }
+        // A combined lesson taken out again is not fixed in its partner classes either.
+        for (auto& [partner, pending] : m_partnerItems) {
+            std::erase_if(pending, [&](const PositionItem& item) {
+                return item.position == common::positionText(p);
+            });
         }
         m_cells.erase(found);
         m_session.setModified(true);
@@ -509,9 +517,9 @@ std::string PositionEditor::fixRefusal(const std::string& lesson, Position p) {
     if (m_kind == PositionCase::LinkedFixed) {
         return linkedFixRefusal(lesson, p);
     }
-    const engine::InitResult init = m_session.initialiseEngine();
-    if (!init.ok) {
-        return init.message.empty() ? std::string("排课条件不完整，不能预排课程！") : init.message;
+    // The tables as the document stands; built again only when it changed.
+    if (!m_session.engineCurrent()) {
+        return "排课条件不完整，不能预排课程！";
     }
     const engine::PlacementRules rules(m_session.engine(), m_session.document());
     if (m_kind == PositionCase::TeacherFixed) {
@@ -578,6 +586,27 @@ std::string PositionEditor::classFixRefusal(const std::string& className, const 
             }
             fixedHere.push_back(
                 {member.className(), member.course(), {member.teacher()}, member.venue()});
+        }
+    }
+    // The class's own slot: one lesson (or one half pair) and no linked group of the class.
+    if (m_kind == PositionCase::TeacherFixed) {
+        for (const PositionItem& item :
+             itemsOf(document, document::entitySection(document::prefix::classFixed, className))) {
+            if (item.position == position) {
+                return "“" + className + "”班在" + where + "节课已预先安排了“" + item.value +
+                       "”课程!";
+            }
+        }
+    }
+    for (const PositionItem& item :
+         itemsOf(document, document::singletonSection(document::section::linkedFixed))) {
+        if (item.position != position) {
+            continue;
+        }
+        for (const LinkedMember& member : membersOf(document, item.value)) {
+            if (member.className == className) {
+                return "<" + className + ">所在的关联组：<" + item.value + ">已预排在了该位置！";
+            }
         }
     }
     auto teaches = [](const Fixed& fixed, const std::string& name) {

@@ -113,6 +113,8 @@ private:
     std::string m_entity;
     document::Week m_week;
     std::map<Cell, std::string> m_cells; // shown value per slot
+    // Items of the section the grid cannot show (outside the week, or no position): kept as read.
+    std::vector<document::PositionItem> m_hidden;
     std::set<Cell> m_marks;
     std::vector<std::string> m_lessons;
     int m_selected = -1;

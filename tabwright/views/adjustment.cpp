@@ -212,6 +212,11 @@ std::string Adjustment::where(Position position) const {
     return name + dayName(position.day) + "第" + std::to_string(position.period) + "节";
 }
 
+std::string Adjustment::blockedMessage(Position position) const {
+    return where(position) + "设置了‘不排’!若确实要在该位置排设课程，" + "\r" +
+           "请重新设置‘课程互换设置’！";
+}
+
 bool Adjustment::isHolding(Position position) const {
     return position.day == m_session.engine().week.daycount + 1;
 }
@@ -434,10 +439,23 @@ Adjustment::Verdict Adjustment::verdict(Position from, Position to) {
         }
         return checked;
     }
+    // The smart paths clear the cells they fill: a "不排" cell may take part only when the
+    // switches allow it, and two empty cells have nothing to move.
+    auto blockedRefusal = [&](Position at) -> std::string {
+        const classsheetinfm* cell = e.cell(m_class, at);
+        return cell && cell->status == cellstatus::blocked && !switches.isOn(Switch::UseForbidden)
+                   ? blockedMessage(at)
+                   : std::string();
+    };
     if (fromHolding) {
         if (m_options.smart) {
-            if (std::string text = fixedRefusal(to); !text.empty()) {
-                return refuse(text);
+            if (s.first < 0) {
+                return v;
+            }
+            for (const std::string& text : {fixedRefusal(to), blockedRefusal(to)}) {
+                if (!text.empty()) {
+                    return refuse(text);
+                }
             }
             return {Kind::SmartPlace, "", engine::Rule::None};
         }
@@ -454,9 +472,14 @@ Adjustment::Verdict Adjustment::verdict(Position from, Position to) {
         return refuse(text);
     }
     if (m_options.smart) {
+        if (s.first < 0 && s.second < 0 && g.first < 0 && g.second < 0) {
+            return v;
+        }
         for (Position at : {from, to}) {
-            if (std::string fixed = fixedRefusal(at); !fixed.empty()) {
-                return refuse(fixed);
+            for (const std::string& refusal : {fixedRefusal(at), blockedRefusal(at)}) {
+                if (!refusal.empty()) {
+                    return refuse(refusal);
+                }
             }
         }
         return {Kind::SmartSwap, "", engine::Rule::None};
@@ -689,6 +712,11 @@ bool Adjustment::placeCourse() {
                 "节，已安排了" + cell->course + "课程!");
         return false;
     }
+    if (!holding && cell->status == cellstatus::blocked &&
+        !tools().moves.switches().isOn(Switch::UseForbidden)) {
+        message(blockedMessage(at));
+        return false;
+    }
     const Segment segment = segmentOf(e.week, at.period);
     std::vector<std::string> courses;
     const auto& lines = e.classplantable[static_cast<std::size_t>(m_class)].lines;
@@ -814,7 +842,38 @@ void Adjustment::write(const HistoryStep& step, bool after) {
     }
 }
 
+std::string Adjustment::stepLock(const HistoryStep& step) const {
+    const engine::Engine& e = m_session.engine();
+    for (const CellChange& change : step.cells) {
+        for (const classsheetinfm* cell : {&change.before, &change.after}) {
+            for (const std::string& course : {cell->course, cell->secondCourse}) {
+                if (course.empty()) {
+                    continue;
+                }
+                const int l = e.planLine(change.classIndex, course);
+                const classplaninfm* plan = e.planLineOf(change.classIndex, l);
+                if (plan && plan->teacherIndex >= 0 &&
+                    plan->teacherIndex < static_cast<int>(e.teachertable.size()) &&
+                    e.teachertable[static_cast<std::size_t>(plan->teacherIndex)].locked) {
+                    return "<" + plan->teacher +
+                           ">教师的课程已锁定，不能调整该教师课程！若确定要调整该教师课程，请进入"
+                           "该教师任课表，取消对这个教师的锁定！";
+                }
+            }
+        }
+    }
+    return {};
+}
+
 bool Adjustment::undo() {
+    if (!m_history.canUndo(m_class)) {
+        return false;
+    }
+    // A step that moves a locked teacher's lesson waits until the lock is lifted.
+    if (const std::string lock = stepLock(m_history.peekUndo()); !lock.empty()) {
+        message(lock);
+        return false;
+    }
     const HistoryStep* step = m_history.undo(m_class);
     if (!step) {
         return false;
@@ -824,6 +883,13 @@ bool Adjustment::undo() {
 }
 
 bool Adjustment::redo() {
+    if (!m_history.canRedo(m_class)) {
+        return false;
+    }
+    if (const std::string lock = stepLock(m_history.peekRedo()); !lock.empty()) {
+        message(lock);
+        return false;
+    }
     const HistoryStep* step = m_history.redo(m_class);
     if (!step) {
         return false;

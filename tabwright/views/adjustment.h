@@ -64,6 +64,9 @@ public:
     const HistoryStep* undo(int classIndex);
     // The step to write again (its after states).
     const HistoryStep* redo(int classIndex);
+    // The steps undo and redo would write next (only while canUndo / canRedo).
+    const HistoryStep& peekUndo() const { return m_steps[static_cast<std::size_t>(m_current)]; }
+    const HistoryStep& peekRedo() const { return m_steps[static_cast<std::size_t>(m_current + 1)]; }
     int owner() const { return m_class; }
     int current() const { return m_current; }
     std::size_t size() const { return m_steps.size(); }
@@ -150,6 +153,10 @@ private:
     void write(const HistoryStep& step, bool after);
     void message(const std::string& text, common::MessageKind kind = common::MessageKind::Warning);
     std::string where(common::Position position) const;
+    // "…节设置了‘不排’!…": a "不排" cell the switches keep closed.
+    std::string blockedMessage(common::Position position) const;
+    // The lock message when a step would move a locked teacher's lesson; empty otherwise.
+    std::string stepLock(const HistoryStep& step) const;
 
     shell::Session& m_session;
     AdjustmentOptions& m_options;

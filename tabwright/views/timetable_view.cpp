@@ -342,10 +342,10 @@ std::vector<std::string> TimetableView::sectionNames() const {
 }
 
 void TimetableView::navigateTo(const std::string& name) {
-    m_navigated = true;
     if (!name.empty() && name != m_name) {
         switchTo(m_mode, name);
     }
+    m_navigated = true;
     if (m_mode == ViewMode::Class) {
         m_adjustment.showClass(classIndex());
         refill();

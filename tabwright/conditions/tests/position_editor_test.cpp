@@ -344,3 +344,33 @@ TEST(PositionEditor, PrerequisitesAndNavigation) {
     EXPECT_FALSE(editor.cancel());
     EXPECT_EQ(f.dialogs.shownTexts().back(), "真的不保存刚才所作的设置吗？");
 }
+
+TEST(PositionEditor, OneLessonASlotAndWhatTheGridCannotShowIsKept) {
+    Fixture f;
+    // 一班 has 语文 fixed at 1.2: 李四's 数学 cannot join it there, by teacher either.
+    f.add("classyupai@一班", {"语文:1.2|不排:9.9|"});
+    PositionEditor byTeacher(f.session, PositionCase::TeacherFixed, "李四");
+    byTeacher.selectLesson(0);
+    EXPECT_FALSE(byTeacher.click(row(2), column(1)));
+    EXPECT_EQ(f.dialogs.shownTexts().back(), "“一班”班在星期一第2节课已预先安排了“语文”课程!");
+    // A class whose linked group is fixed at the slot.
+    f.add("guanlianyupai", {"选修A:2.2|"});
+    PositionEditor byClass(f.session, PositionCase::ClassFixed, "三班");
+    byClass.selectLesson(0);
+    EXPECT_FALSE(byClass.click(row(2), column(2)));
+    EXPECT_EQ(f.dialogs.shownTexts().back(), "<三班>所在的关联组：<选修A>已预排在了该位置！");
+
+    // An item outside the week survives browsing and saving.
+    PositionEditor editor(f.session, PositionCase::ClassFixed, "一班");
+    editor.next();
+    EXPECT_EQ(f.section("classyupai@一班"), (Lines{"语文:1.2|不排:9.9|"}));
+
+    // A combined lesson fixed and taken out again is not fixed in its partner class.
+    PositionEditor partners(f.session, PositionCase::ClassFixed, "一班");
+    partners.setFixPartners(true);
+    partners.selectLesson(5);
+    ASSERT_TRUE(partners.click(row(3), column(4)));
+    ASSERT_TRUE(partners.click(row(3), column(4)));
+    partners.save();
+    EXPECT_TRUE(f.section("classyupai@二班").empty());
+}

@@ -429,3 +429,36 @@ TEST(Adjustment, RandomActionsKeepTheHardConditionsAndUndoAll) {
     }
     EXPECT_EQ(firstDifference(weekCells(e), end), "");
 }
+
+TEST(Adjustment, BlockedCellsStayClosedAndLocksHoldForUndo) {
+    AdjustTest t;
+    auto& e = t.session.engine();
+    e.cell(0, {2, 4})->status = cellstatus::blocked; // a "不排" cell of the class
+    const std::string closed =
+        "一班星期二第4节设置了‘不排’!若确实要在该位置排设课程，\r请重新设置‘课程互换设置’！";
+    // Smart paths: two empty cells have nothing to move; a blocked cell stays out.
+    t.settings.adjustment.smart = true;
+    t.adjust.click({2, 5});
+    EXPECT_FALSE(t.adjust.click({2, 6}));
+    EXPECT_TRUE(t.adjust.history().size() == 0);
+    t.adjust.clearSelection();
+    t.adjust.click({1, 3});
+    EXPECT_FALSE(t.adjust.click({2, 4}));
+    EXPECT_EQ(t.lastMessage(), closed);
+    EXPECT_EQ(t.cell(0, {2, 4}).status, cellstatus::blocked);
+    t.settings.adjustment.smart = false;
+    t.adjust.clearSelection();
+    // "安排课程" on it is refused as well.
+    t.adjust.click({2, 4});
+    EXPECT_FALSE(t.adjust.placeCourse());
+    EXPECT_EQ(t.lastMessage(), closed);
+
+    // A step that moved a teacher now locked is not undone.
+    t.adjust.clearSelection();
+    t.adjust.click({1, 3});
+    ASSERT_TRUE(t.adjust.click({2, 5}));
+    e.teachertable[static_cast<std::size_t>(e.teacherIndex("李四"))].locked = true;
+    EXPECT_FALSE(t.adjust.undo());
+    EXPECT_NE(t.lastMessage().find("<李四>教师的课程已锁定"), std::string::npos);
+    EXPECT_EQ(t.course(0, {2, 5}), "数学");
+}

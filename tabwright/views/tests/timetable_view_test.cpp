@@ -108,6 +108,13 @@ TEST(TimetableView, NavigationStopsAtBothEnds) {
     t.show(ViewMode::Venue, "音乐室");
     t.view.next();
     EXPECT_EQ(t.view.title(), "[音乐室]使用详情");
+    // Moving on to another venue drops the blank as well.
+    fixture::Lines two = viewSchool();
+    two.insert(std::find(two.begin(), two.end(), "ground_end"), "机房|正常|1个班|");
+    ViewTest venues(two);
+    venues.show(ViewMode::Venue, "音乐室");
+    venues.view.next();
+    EXPECT_EQ(venues.view.title(), "[机房]使用详情");
 }
 
 TEST(TimetableView, PopupCaptionsAndSwitches) {
