@@ -17,7 +17,13 @@ void Sheet::setCell(int row, int column, Cell cell) {
     if (row < 0 || column < 0) {
         return;
     }
-    m_cells[{row, column}] = std::move(cell);
+    // Readers add cells row by row, left to right: appending at the end needs no tree descent.
+    const std::pair<int, int> key{row, column};
+    if (m_cells.empty() || std::prev(m_cells.end())->first < key) {
+        m_cells.emplace_hint(m_cells.end(), key, std::move(cell));
+    } else {
+        m_cells[key] = std::move(cell);
+    }
     m_rows = std::max(m_rows, row + 1);
     m_columns = std::max(m_columns, column + 1);
 }
@@ -141,10 +147,11 @@ long daysFromCivil(long y, long m, long d) {
 } // namespace
 
 std::string dateText(double serial) {
-    const long days = static_cast<long>(std::floor(serial));
-    if (days < 1 || days > 2958465) { // 1900-01-01 .. 9999-12-31
+    // 1900-01-01 .. 9999-12-31; compared as a double first, so no value is cast out of range.
+    if (!(serial >= 1 && serial < 2958466)) {
         return numberText(serial);
     }
+    const long days = static_cast<long>(std::floor(serial));
     // The 1900 system counts a 29 February 1900 that never was: serials from 61 on are a day
     // ahead, and 60 itself has no date.
     long z = (days < 61 ? daysFromCivil(1899, 12, 31) : daysFromCivil(1899, 12, 30)) + days;
@@ -157,7 +164,7 @@ std::string dateText(double serial) {
     const long d = doy - (153 * mp + 2) / 5 + 1;
     const long m = mp < 10 ? mp + 3 : mp - 9;
     const long y = yoe + era * 400 + (m <= 2);
-    char buffer[48];
+    char buffer[80];
     std::snprintf(buffer, sizeof buffer, "%04ld-%02ld-%02ld", y, m, d);
     return buffer;
 }

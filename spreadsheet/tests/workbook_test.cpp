@@ -26,9 +26,15 @@ TEST(Workbook, NumbersInTheirShortestDecimalForm) {
 TEST(Workbook, DateSerialsOfThe1900System) {
     const struct {
         double serial;
-        const char* text;
-    } cases[] = {{1, "1900-01-01"},     {59, "1900-02-28"},       {61, "1900-03-01"},
-                 {45000, "2023-03-15"}, {46000.75, "2025-12-09"}, {2958465, "9999-12-31"}};
+        std::string text;
+    } cases[] = {{1, "1900-01-01"},
+                 {59, "1900-02-28"},
+                 {61, "1900-03-01"},
+                 {45000, "2023-03-15"},
+                 {46000.75, "2025-12-09"},
+                 {2958465, "9999-12-31"},
+                 {0.5, "0.5"},
+                 {1e300, "1" + std::string(300, '0')}};
     for (const auto& c : cases) {
         EXPECT_EQ(dateText(c.serial), c.text) << c.serial;
     }
