@@ -1,6 +1,12 @@
 #include "spreadsheet/workbook.h"
+#include "spreadsheet/xlsx_writer.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 using namespace spreadsheet;
 
@@ -55,4 +61,35 @@ TEST(Workbook, SheetsCellsAndTheirTexts) {
     EXPECT_EQ(sheet.columnCount(), 3);
     EXPECT_EQ(book.sheet("成绩"), &book.sheets().front());
     EXPECT_EQ(book.sheet(1), nullptr);
+}
+
+// With an office suite on the machine, its CSV of our .xlsx says what we wrote. Skipped without
+// `soffice` (it is optional and not installed by the scripts).
+TEST(Workbook, AnOfficeSuiteReadsWhatWeWrite) {
+    if (std::system("command -v soffice > /dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "soffice is not installed";
+    }
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / "tw_spreadsheet_soffice";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    Workbook book;
+    Sheet& sheet = book.addSheet("成绩");
+    sheet.setText(0, 0, "姓名");
+    sheet.setText(0, 1, "学号", {.text = true});
+    sheet.setText(1, 0, "张三");
+    sheet.setText(1, 1, "007", {.text = true});
+    sheet.setNumber(1, 2, 1.5);
+    ASSERT_TRUE(writeXlsx(book, folder / "out.xlsx").ok);
+    const std::string command =
+        "cd '" + folder.string() +
+        "' && soffice --headless --convert-to "
+        "'csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,false,-1' out.xlsx "
+        "> /dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::ifstream csv(folder / "out.csv");
+    const std::string text((std::istreambuf_iterator<char>(csv)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("姓名,学号"), std::string::npos) << text;
+    EXPECT_NE(text.find("张三,007,1.5"), std::string::npos) << text;
+    std::filesystem::remove_all(folder);
 }
