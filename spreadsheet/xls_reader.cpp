@@ -292,7 +292,7 @@ struct Extent {
         case 0x027E:
         case 0x00FD:
         case 0x00D6:
-            if (data.size() >= 6) {
+            if (data.size() >= 6 && fixedSizeFits(type, data.size())) {
                 cell(u16(data, 0), u16(data, 2));
                 lastFormat = std::max<int>(lastFormat, u16(data, 4));
             } else {
@@ -301,6 +301,24 @@ struct Extent {
             break;
         default:
             break;
+        }
+    }
+
+    // Cell records of one size have that size in every sound file; a longer one swallows the
+    // records after it, which the library then never meets.
+    static bool fixedSizeFits(std::uint16_t type, std::size_t size) {
+        switch (type) {
+        case 0x0201: // BLANK
+            return size == 6;
+        case 0x0203: // NUMBER
+            return size == 14;
+        case 0x0205: // BOOLERR
+            return size == 8;
+        case 0x027E: // RK, LABELSST
+        case 0x00FD:
+            return size == 10;
+        default:
+            return true;
         }
     }
 
