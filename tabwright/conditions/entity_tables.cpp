@@ -877,4 +877,17 @@ void TeachingGroups::generate(document::ConditionDocument& document, bool perGra
     load(document);
 }
 
+std::vector<common::TeachingGroup>
+teachingGroupChoices(const document::ConditionDocument& document) {
+    std::vector<common::TeachingGroup> groups;
+    for (const std::string& line :
+         document.sectionLines(document::singletonSection(document::section::teachingGroup))) {
+        const auto group = document::TeachingGroupRecord::parse(line);
+        if (!group.name().empty()) {
+            groups.push_back({group.name(), group.members()});
+        }
+    }
+    return groups;
+}
+
 } // namespace tabwright::conditions

@@ -227,4 +227,8 @@ private:
     std::vector<std::string> m_groups;
 };
 
+// The teaching groups a teacher chooser offers for its group order, as the document lists them.
+std::vector<common::TeachingGroup>
+teachingGroupChoices(const document::ConditionDocument& document);
+
 } // namespace tabwright::conditions

@@ -1,6 +1,7 @@
 #include "tabwright/conditions/position_editor.h"
 
 #include "common/fields.h"
+#include "tabwright/conditions/entity_tables.h"
 #include "tabwright/conditions/exclusion_positions.h"
 #include "tabwright/document/markers.h"
 #include "tabwright/document/sections/linked_group_records.h"
@@ -105,18 +106,6 @@ std::vector<std::string> namesIn(const ConditionDocument& document, std::string_
         }
     }
     return names;
-}
-
-std::vector<common::TeachingGroup> teachingGroups(const ConditionDocument& document) {
-    std::vector<common::TeachingGroup> groups;
-    for (const std::string& line :
-         document.sectionLines(document::singletonSection(document::section::teachingGroup))) {
-        const auto group = document::TeachingGroupRecord::parse(line);
-        if (!group.name().empty()) {
-            groups.push_back({group.name(), group.members()});
-        }
-    }
-    return groups;
 }
 
 // A class's plan line of a course, or nothing.
@@ -258,7 +247,7 @@ std::optional<std::string> choosePositionEntity(PositionCase kind,
     request.items = positionEntities(kind, document);
     if (hasCase({PositionCase::TeacherLimits, PositionCase::TeacherFixed}, kind)) {
         request.teachers = true;
-        request.teachingGroups = teachingGroups(document);
+        request.teachingGroups = teachingGroupChoices(document);
     }
     const std::vector<std::string> chosen = dialogs.choose(request);
     if (chosen.empty()) {
@@ -844,7 +833,7 @@ std::vector<std::string> PositionEditor::copyTargets(const std::string& what) {
     }
     request.teachers = m_kind == PositionCase::TeacherLimits;
     if (request.teachers) {
-        request.teachingGroups = teachingGroups(m_session.document());
+        request.teachingGroups = teachingGroupChoices(m_session.document());
     }
     return m_session.dialogs().choose(request);
 }

@@ -1,6 +1,7 @@
 #include "tabwright/views/timetable_view.h"
 
 #include "common/fields.h"
+#include "tabwright/conditions/entity_tables.h"
 #include "tabwright/document/markers.h"
 #include "tabwright/document/sections/teacher_record.h"
 #include "tabwright/document/sections/teaching_group_record.h"
@@ -48,19 +49,6 @@ MenuTexts menuTexts(ViewMode mode) {
     return {"", ""};
 }
 
-// The teaching groups offered by a teacher chooser's group order.
-std::vector<common::TeachingGroup> teachingGroups(const document::ConditionDocument& document) {
-    std::vector<common::TeachingGroup> groups;
-    for (const std::string& line :
-         document.sectionLines(document::singletonSection(document::section::teachingGroup))) {
-        const auto group = document::TeachingGroupRecord::parse(line);
-        if (!group.name().empty()) {
-            groups.push_back({group.name(), group.members()});
-        }
-    }
-    return groups;
-}
-
 } // namespace
 
 std::optional<int> gridSizeFrom(const std::string& answer) {
@@ -94,7 +82,7 @@ bool TimetableView::openFromMenu(ViewMode mode) {
             request.items.push_back(t.name);
         }
         request.teachers = true;
-        request.teachingGroups = teachingGroups(m_session.document());
+        request.teachingGroups = conditions::teachingGroupChoices(m_session.document());
         break;
     case ViewMode::Venue:
         for (const auto& v : e.groundtable) {
@@ -372,7 +360,7 @@ void TimetableView::other() {
     request.items = sectionNames();
     request.teachers = m_mode == ViewMode::Teacher;
     if (request.teachers) {
-        request.teachingGroups = teachingGroups(m_session.document());
+        request.teachingGroups = conditions::teachingGroupChoices(m_session.document());
     }
     const std::vector<std::string> chosen = m_session.dialogs().choose(request);
     navigateTo(chosen.empty() ? std::string() : chosen.front());

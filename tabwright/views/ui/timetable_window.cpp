@@ -23,7 +23,6 @@
 #include <QTableWidget>
 #include <QToolTip>
 
-
 namespace tabwright::views::ui {
 
 namespace {
