@@ -54,9 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     std::size_t cells = 0;
     for (const spreadsheet::Sheet& sheet : read.workbook->sheets()) {
-        for (const auto& [position, cell] : sheet.cells()) {
-            check(!sheet.text(position.first, position.second).empty() ||
-                  cell.kind == spreadsheet::CellKind::Text);
+        for (const auto& [row, column, cell] : sheet.cells()) {
+            check(!sheet.text(row, column).empty() || cell.kind == spreadsheet::CellKind::Text);
         }
         cells += sheet.cells().size();
     }

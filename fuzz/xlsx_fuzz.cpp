@@ -114,10 +114,10 @@ void checkResult(const spreadsheet::ReadResult& result, const std::string& name)
     check(book.activeSheet() < book.sheets().size());
     for (const spreadsheet::Sheet& sheet : book.sheets()) {
         check(sheet.rowCount() <= 1048576 && sheet.columnCount() <= 16384);
-        for (const auto& [position, cell] : sheet.cells()) {
-            check(position.first >= 0 && position.first < sheet.rowCount());
-            check(position.second >= 0 && position.second < sheet.columnCount());
-            const std::string text = sheet.text(position.first, position.second);
+        for (const auto& [row, column, cell] : sheet.cells()) {
+            check(row >= 0 && row < sheet.rowCount());
+            check(column >= 0 && column < sheet.columnCount());
+            const std::string text = sheet.text(row, column);
             if (cell.kind == spreadsheet::CellKind::Boolean) {
                 check(text == "TRUE" || text == "FALSE");
             }

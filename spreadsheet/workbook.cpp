@@ -17,15 +17,69 @@ void Sheet::setCell(int row, int column, Cell cell) {
     if (row < 0 || column < 0) {
         return;
     }
-    // Readers add cells row by row, left to right: appending at the end needs no tree descent.
-    const std::pair<int, int> key{row, column};
-    if (m_cells.empty() || std::prev(m_cells.end())->first < key) {
-        m_cells.emplace_hint(m_cells.end(), key, std::move(cell));
+    // Readers add cells row by row, left to right: that is two push_backs.
+    auto rowIt = m_cellRows.end();
+    if (m_cellRows.empty() || m_cellRows.back().row < row) {
+        // Rows of a sheet are mostly alike: room for as many cells as the row before.
+        const std::size_t expected = m_cellRows.empty() ? 0 : m_cellRows.back().entries.size();
+        rowIt = m_cellRows.insert(m_cellRows.end(), Row{row, {}});
+        rowIt->entries.reserve(expected);
+    } else if (m_cellRows.back().row == row) {
+        rowIt = std::prev(m_cellRows.end());
     } else {
-        m_cells[key] = std::move(cell);
+        rowIt = std::lower_bound(m_cellRows.begin(), m_cellRows.end(), row,
+                                 [](const Row& r, int wanted) { return r.row < wanted; });
+        if (rowIt->row != row) {
+            rowIt = m_cellRows.insert(rowIt, Row{row, {}});
+        }
+    }
+    std::vector<Entry>& entries = rowIt->entries;
+    if (entries.empty() || entries.back().column < column) {
+        entries.push_back({column, std::move(cell)});
+        ++m_count;
+    } else {
+        const auto at =
+            std::lower_bound(entries.begin(), entries.end(), column,
+                             [](const Entry& e, int wanted) { return e.column < wanted; });
+        if (at->column == column) {
+            at->cell = std::move(cell);
+        } else {
+            entries.insert(at, {column, std::move(cell)});
+            ++m_count;
+        }
     }
     m_rows = std::max(m_rows, row + 1);
     m_columns = std::max(m_columns, column + 1);
+}
+
+const Sheet::Row* Sheet::findRow(int row) const {
+    if (!m_cellRows.empty() && m_cellRows.back().row == row) {
+        return &m_cellRows.back();
+    }
+    const auto it = std::lower_bound(m_cellRows.begin(), m_cellRows.end(), row,
+                                     [](const Row& r, int wanted) { return r.row < wanted; });
+    return it != m_cellRows.end() && it->row == row ? &*it : nullptr;
+}
+
+std::vector<CellEntry> Sheet::cellsInRow(int row, int firstColumn, int lastColumn) const {
+    std::vector<CellEntry> found;
+    if (const Row* r = findRow(row)) {
+        auto it = std::lower_bound(r->entries.begin(), r->entries.end(), firstColumn,
+                                   [](const Entry& e, int wanted) { return e.column < wanted; });
+        for (; it != r->entries.end() && it->column <= lastColumn; ++it) {
+            found.push_back({row, it->column, it->cell});
+        }
+    }
+    return found;
+}
+
+bool operator==(const Sheet::Cells& a, const Sheet::Cells& b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    return std::equal(a.begin(), a.end(), b.begin(), [](const CellEntry& x, const CellEntry& y) {
+        return x.row == y.row && x.column == y.column && x.cell == y.cell;
+    });
 }
 
 void Sheet::setText(int row, int column, std::string text, CellFormat format) {
@@ -41,8 +95,13 @@ void Sheet::setBoolean(int row, int column, bool value) {
 }
 
 const Cell* Sheet::cell(int row, int column) const {
-    const auto it = m_cells.find({row, column});
-    return it == m_cells.end() ? nullptr : &it->second;
+    const Row* r = findRow(row);
+    if (!r) {
+        return nullptr;
+    }
+    const auto it = std::lower_bound(r->entries.begin(), r->entries.end(), column,
+                                     [](const Entry& e, int wanted) { return e.column < wanted; });
+    return it != r->entries.end() && it->column == column ? &it->cell : nullptr;
 }
 
 std::string Sheet::text(int row, int column) const {

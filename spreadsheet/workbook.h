@@ -5,6 +5,7 @@
 // column widths, row heights, bold and sized fonts). Written as .xlsx, read from .xlsx or .xls
 // (xlsx_writer.h, xlsx_reader.h, xls_reader.h; readWorkbook picks the reader by the content).
 
+#include <cstddef>
 #include <map>
 #include <optional>
 #include <string>
@@ -45,8 +46,74 @@ struct Merge {
     friend bool operator==(const Merge&, const Merge&) = default;
 };
 
+// A cell with its position, as a sheet's cells are walked.
+struct CellEntry {
+    int row = 0;
+    int column = 0;
+    const Cell& cell;
+};
+
 class Sheet {
+    struct Entry {
+        int column = 0;
+        Cell cell;
+    };
+    struct Row {
+        int row = 0;
+        std::vector<Entry> entries; // by column
+    };
+
 public:
+    // The cells row by row, left to right.
+    class Cells {
+    public:
+        class iterator {
+        public:
+            using value_type = CellEntry;
+            using difference_type = std::ptrdiff_t;
+            iterator() = default;
+            CellEntry operator*() const { return {m_row->row, m_entry->column, m_entry->cell}; }
+            iterator& operator++() {
+                if (++m_entry == m_row->entries.end()) {
+                    // Rows are never left empty, so the next one starts with a cell.
+                    ++m_row;
+                    m_entry = m_row == m_end ? EntryIt{} : m_row->entries.begin();
+                }
+                return *this;
+            }
+            iterator operator++(int) {
+                iterator old = *this;
+                ++*this;
+                return old;
+            }
+            friend bool operator==(const iterator& a, const iterator& b) {
+                return a.m_row == b.m_row && a.m_entry == b.m_entry;
+            }
+
+        private:
+            friend class Cells;
+            using RowIt = std::vector<Row>::const_iterator;
+            using EntryIt = std::vector<Entry>::const_iterator;
+            iterator(RowIt row, RowIt end)
+                : m_row(row), m_end(end), m_entry(row == end ? EntryIt{} : row->entries.begin()) {}
+            RowIt m_row{};
+            RowIt m_end{};
+            EntryIt m_entry{};
+        };
+
+        iterator begin() const { return {m_rows->begin(), m_rows->end()}; }
+        iterator end() const { return {m_rows->end(), m_rows->end()}; }
+        std::size_t size() const { return m_count; }
+        bool empty() const { return m_count == 0; }
+        friend bool operator==(const Cells& a, const Cells& b);
+
+    private:
+        friend class Sheet;
+        Cells(const std::vector<Row>* rows, std::size_t count) : m_rows(rows), m_count(count) {}
+        const std::vector<Row>* m_rows;
+        std::size_t m_count;
+    };
+
     explicit Sheet(std::string name) : m_name(std::move(name)) {}
 
     const std::string& name() const { return m_name; }
@@ -64,7 +131,9 @@ public:
     // One past the last row and column that hold a cell.
     int rowCount() const { return m_rows; }
     int columnCount() const { return m_columns; }
-    const std::map<std::pair<int, int>, Cell>& cells() const { return m_cells; }
+    Cells cells() const { return {&m_cellRows, m_count}; }
+    // The cells of one row from firstColumn to lastColumn, left to right.
+    std::vector<CellEntry> cellsInRow(int row, int firstColumn, int lastColumn) const;
 
     void merge(int firstRow, int firstColumn, int lastRow, int lastColumn);
     const std::vector<Merge>& merges() const { return m_merges; }
@@ -77,7 +146,12 @@ public:
 
 private:
     std::string m_name;
-    std::map<std::pair<int, int>, Cell> m_cells; // (row, column)
+    const Row* findRow(int row) const;
+
+    // Rows that hold a cell, by row number: appending in reading order is a push_back, and
+    // filling a sheet column by column finds its row by a binary search.
+    std::vector<Row> m_cellRows;
+    std::size_t m_count = 0;
     int m_rows = 0;
     int m_columns = 0;
     std::vector<Merge> m_merges;

@@ -3,6 +3,7 @@
 #include <xlsxwriter.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <map>
 #include <set>
@@ -165,10 +166,9 @@ std::string sheetProblem(const Sheet& sheet) {
         return where + "超出了" + std::to_string(kMaxRows) + "行、" + std::to_string(kMaxColumns) +
                "列的范围";
     }
-    for (const auto& [position, cell] : sheet.cells()) {
+    for (const auto& [row, column, cell] : sheet.cells()) {
         if (cell.kind == CellKind::Number && !std::isfinite(cell.number)) {
-            return where + "的单元格" + cellName(position.first, position.second) +
-                   "不是有效的数值";
+            return where + "的单元格" + cellName(row, column) + "不是有效的数值";
         }
     }
     std::vector<Merge> merges = sheet.merges();
@@ -192,6 +192,26 @@ std::string sheetProblem(const Sheet& sheet) {
     return {};
 }
 
+// Readers take "_xHHHH_" in a cell text as an escaped character: a text that holds one literally
+// has its "_" written as "_x005F_", so "_x0041_" reads back as itself and not as "A".
+std::string escapedText(const std::string& text) {
+    const auto literal = [&text](std::size_t i) {
+        return i + 7 <= text.size() && text[i] == '_' && text[i + 1] == 'x' && text[i + 6] == '_' &&
+               std::all_of(text.begin() + static_cast<std::ptrdiff_t>(i) + 2,
+                           text.begin() + static_cast<std::ptrdiff_t>(i) + 6,
+                           [](char h) { return std::isxdigit(static_cast<unsigned char>(h)); });
+    };
+    if (text.find("_x") == std::string::npos) {
+        return text;
+    }
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        out += literal(i) ? std::string("_x005F") : std::string();
+        out += text[i];
+    }
+    return out;
+}
+
 lxw_error writeCell(lxw_worksheet* worksheet, int row, int column, const Cell& cell,
                     lxw_format* format) {
     const auto r = static_cast<lxw_row_t>(row);
@@ -205,7 +225,7 @@ lxw_error writeCell(lxw_worksheet* worksheet, int row, int column, const Cell& c
         break;
     }
     // Always a string, never a formula: "=1+2" stays the text it is.
-    return worksheet_write_string(worksheet, r, c, cell.text.c_str(), format);
+    return worksheet_write_string(worksheet, r, c, escapedText(cell.text).c_str(), format);
 }
 
 std::string cellError(const Sheet& sheet, int row, int column, lxw_error error) {
@@ -239,11 +259,9 @@ std::string writeSheet(lxw_worksheet* worksheet, const Sheet& sheet, Formats& fo
         }
         const int lastRow = std::min(m.lastRow, sheet.rowCount() - 1);
         for (int row = m.firstRow; row <= lastRow; ++row) {
-            for (auto it = sheet.cells().lower_bound({row, m.firstColumn});
-                 it != sheet.cells().end() && it->first <= std::make_pair(row, m.lastColumn);
-                 ++it) {
-                if (it->first != std::make_pair(m.firstRow, m.firstColumn)) {
-                    hidden.insert(it->first);
+            for (const CellEntry& e : sheet.cellsInRow(row, m.firstColumn, m.lastColumn)) {
+                if (e.row != m.firstRow || e.column != m.firstColumn) {
+                    hidden.insert({e.row, e.column});
                 }
             }
         }
@@ -252,17 +270,17 @@ std::string writeSheet(lxw_worksheet* worksheet, const Sheet& sheet, Formats& fo
     // Consecutive cells mostly share a format: look it up only when it changes.
     CellFormat lastFormat;
     lxw_format* format = nullptr;
-    for (const auto& [position, cell] : sheet.cells()) {
+    for (const auto& [row, column, cell] : sheet.cells()) {
         if (!mergeFirst.empty() || !hidden.empty()) {
+            const std::pair<int, int> position{row, column};
             if (hidden.count(position)) {
                 continue;
             }
             const auto first = mergeFirst.find(position);
             if (first != mergeFirst.end()) {
-                const lxw_error error =
-                    writeCell(worksheet, position.first, position.second, cell, first->second);
+                const lxw_error error = writeCell(worksheet, row, column, cell, first->second);
                 if (error != LXW_NO_ERROR) {
-                    return cellError(sheet, position.first, position.second, error);
+                    return cellError(sheet, row, column, error);
                 }
                 continue;
             }
@@ -271,9 +289,9 @@ std::string writeSheet(lxw_worksheet* worksheet, const Sheet& sheet, Formats& fo
             lastFormat = cell.format;
             format = formats.get(cell.format);
         }
-        const lxw_error error = writeCell(worksheet, position.first, position.second, cell, format);
+        const lxw_error error = writeCell(worksheet, row, column, cell, format);
         if (error != LXW_NO_ERROR) {
-            return cellError(sheet, position.first, position.second, error);
+            return cellError(sheet, row, column, error);
         }
     }
 

@@ -7,6 +7,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <tuple>
+#include <vector>
 
 using namespace spreadsheet;
 
@@ -61,6 +64,51 @@ TEST(Workbook, SheetsCellsAndTheirTexts) {
     EXPECT_EQ(sheet.columnCount(), 3);
     EXPECT_EQ(book.sheet("成绩"), &book.sheets().front());
     EXPECT_EQ(book.sheet(1), nullptr);
+}
+
+// Cells are walked row by row, left to right, whatever order they were set in; setting a cell
+// again replaces it.
+TEST(Workbook, CellsInAnyOrderAreWalkedInReadingOrder) {
+    const auto walk = [](const Sheet& sheet) {
+        std::vector<std::tuple<int, int, std::string>> seen;
+        for (const auto& [row, column, cell] : sheet.cells()) {
+            seen.emplace_back(row, column, cell.text);
+        }
+        return seen;
+    };
+    Sheet byRows("按行"), byColumns("按列"), backwards("倒序");
+    const auto name = [](int row, int column) {
+        return std::to_string(row) + "," + std::to_string(column);
+    };
+    for (int row = 0; row < 4; ++row) {
+        for (int column = 0; column < 3; ++column) {
+            byRows.setText(row, column, name(row, column));
+            backwards.setText(3 - row, 2 - column, name(3 - row, 2 - column));
+        }
+    }
+    for (int column = 0; column < 3; ++column) {
+        for (int row = 0; row < 4; ++row) {
+            byColumns.setText(row, column, row == 3 && column == 0 ? "wrong" : name(row, column));
+        }
+    }
+    byColumns.setText(3, 0, "3,0");
+    EXPECT_EQ(byColumns.cells().size(), 12u);
+    EXPECT_EQ(walk(byColumns), walk(byRows));
+    EXPECT_EQ(walk(backwards), walk(byRows));
+    EXPECT_TRUE(byColumns.cells() == byRows.cells());
+    EXPECT_EQ(std::get<2>(walk(byRows)[4]), "1,1");
+
+    Sheet sparse("稀疏");
+    sparse.setNumber(1000, 7, 1);
+    sparse.setNumber(2, 9, 2);
+    sparse.setNumber(1000, 3, 3);
+    EXPECT_EQ(sparse.text(1000, 3), "3");
+    EXPECT_EQ(sparse.cell(1000, 4), nullptr);
+    EXPECT_EQ(sparse.cell(999, 7), nullptr);
+    ASSERT_EQ(sparse.cellsInRow(1000, 0, 7).size(), 2u);
+    EXPECT_EQ(sparse.cellsInRow(1000, 4, 7).front().column, 7);
+    EXPECT_TRUE(sparse.cellsInRow(3, 0, 100).empty());
+    EXPECT_FALSE(sparse.cells() == byRows.cells());
 }
 
 // With an office suite on the machine, its CSV of our .xlsx says what we wrote. Skipped without

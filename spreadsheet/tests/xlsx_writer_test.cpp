@@ -107,7 +107,8 @@ protected:
         list.setText(3, 0, "=1+2");
         list.setBoolean(3, 1, true);
         list.setNumber(4, 0, 42);
-        list.merge(4, 0, 5, 1); // a number as the value of a merged range
+        list.merge(4, 0, 5, 1);            // a number as the value of a merged range
+        list.setText(5, 3, "编号_x0041_"); // looks like an escaped character, and is not one
         list.setColumnWidth(1, 20);
         list.setRowHeight(0, 30);
         Sheet& second = book.addSheet("课表（一）");
@@ -157,6 +158,7 @@ TEST_F(XlsxWriter, OpenpyxlReadsWhatWeWrite) {
         "C 名单 A4 s \"=1+2\" General b=False s=11.0 h=None v=None w=None",
         "C 名单 B4 b true General b=False s=11.0 h=None v=None w=None",
         "C 名单 A5 n 42 General b=False s=11.0 h=center v=center w=None",
+        "C 名单 D6 s \"编号_x0041_\" General b=False s=11.0 h=None v=None w=None",
         "C 课表（一） A1 s \"星期一\" General b=False s=11.0 h=center v=center w=None",
     };
     for (const char* line : expected) {
@@ -167,7 +169,7 @@ TEST_F(XlsxWriter, OpenpyxlReadsWhatWeWrite) {
     EXPECT_FALSE(joined(lines).find("hidden by the merge") != std::string::npos) << joined(lines);
     EXPECT_EQ(
         std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l[0] == 'C'; }),
-        11)
+        12)
         << joined(lines);
 }
 
@@ -193,6 +195,7 @@ TEST_F(XlsxWriter, OursReadsWhatWeWrite) {
     EXPECT_EQ(list.text(3, 0), "=1+2");
     EXPECT_EQ(list.text(3, 1), "TRUE");
     EXPECT_EQ(list.text(4, 0), "42");
+    EXPECT_EQ(list.text(5, 3), "编号_x0041_");
     ASSERT_NE(list.cell(2, 0), nullptr);
     EXPECT_EQ(list.cell(2, 0)->kind, CellKind::Text);
     EXPECT_EQ(list.cell(2, 2)->kind, CellKind::Number);
