@@ -5,6 +5,7 @@
 #include <freexl.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -191,13 +192,62 @@ private:
     std::vector<std::uint32_t> m_fat;
 };
 
-// A BOOLERR cell: the reading library gives booleans and errors alike as the numbers 0 and 1.
-struct Flag {
+// A value the reading library does not give right, from the cell's own record: a BOOLERR cell
+// (the library gives booleans and errors alike as the numbers 0 and 1) or the cached result of a
+// FORMULA cell (the library gives formula cells empty).
+struct Cached {
+    enum class Kind { boolean, error, number, text };
     std::uint16_t row = 0;
     std::uint16_t column = 0;
-    std::uint8_t value = 0; // the boolean, or the error code
-    bool error = false;
+    Kind kind = Kind::number;
+    std::uint8_t code = 0; // the boolean, or the error code
+    double number = 0;
+    std::string text;
+    bool formula = false;
+    bool awaitingText = false; // a string result: its text is in the STRING record after it
 };
+
+// The characters of a BIFF8 string (flags, then 8-bit or UTF-16LE characters) as UTF-8; rich-text
+// runs and extra data after them are not part of the text.
+std::string biff8Text(std::string_view data, std::size_t at, std::size_t count) {
+    if (at >= data.size()) {
+        return {};
+    }
+    const auto flags = static_cast<unsigned char>(data[at]);
+    at += 1 + ((flags & 0x08) ? 2 : 0) + ((flags & 0x04) ? 4 : 0);
+    const bool wide = (flags & 0x01) != 0;
+    std::u16string units;
+    for (std::size_t i = 0; i < count && at + (wide ? 2 : 1) <= data.size(); ++i) {
+        units += wide ? static_cast<char16_t>(u16(data, at)) : static_cast<unsigned char>(data[at]);
+        at += wide ? 2 : 1;
+    }
+    std::string out;
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        std::uint32_t code = units[i];
+        if (code >= 0xD800 && code <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
+            units[i + 1] <= 0xDFFF) {
+            code = 0x10000 + ((code - 0xD800) << 10) + (units[++i] - 0xDC00u);
+        } else if (code >= 0xD800 && code <= 0xDFFF) {
+            code = 0xFFFD;
+        }
+        if (code < 0x80) {
+            out += static_cast<char>(code);
+        } else if (code < 0x800) {
+            out += static_cast<char>(0xC0 | (code >> 6));
+            out += static_cast<char>(0x80 | (code & 0x3F));
+        } else if (code < 0x10000) {
+            out += static_cast<char>(0xE0 | (code >> 12));
+            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (code & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (code >> 18));
+            out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (code & 0x3F));
+        }
+    }
+    return out;
+}
 
 // What the workbook stream says before the reading library is given the file: encryption, the
 // size of the sheets' grids, the sheet shown when the file was saved.
@@ -210,7 +260,7 @@ struct Survey {
     std::vector<std::size_t> worksheetTabs; // the tab index of each worksheet, in order
     std::vector<std::uint32_t> worksheetOffsets;
     std::optional<std::size_t> activeTab;
-    std::map<std::size_t, std::vector<Flag>> flags; // by where the sheet starts
+    std::map<std::size_t, std::vector<Cached>> cached; // by where the sheet starts
 };
 
 // The grid the reading library sets aside for one sheet: the one its DIMENSIONS record declares,
@@ -230,7 +280,8 @@ struct Extent {
     bool broken = false;     // a cell twice, a multiple-cell record of the wrong length
     int lastFormat = -1;     // the highest cell format (XF) index its cells use
     std::vector<bool> taken; // over the declared grid, once it is known to be within the cap
-    std::vector<Flag> flags;
+    bool biff8 = true;
+    std::vector<Cached> cached;
 
     std::uint64_t cells() const { return std::max(declaredRows * declaredColumns, rows * columns); }
 
@@ -279,10 +330,22 @@ struct Extent {
                 lastFormat = std::max<int>(lastFormat, u16(data, format));
             }
             break;
+        case 0x0207: // STRING: the text of the string formula just before
+            if (biff8 && !cached.empty() && cached.back().awaitingText && data.size() >= 3) {
+                cached.back().text = biff8Text(data, 2, u16(data, 0));
+            }
+            if (!cached.empty()) {
+                cached.back().awaitingText = false;
+            }
+            break;
         case 0x0205: // BOOLERR
             if (data.size() >= 8) {
-                flags.push_back(
-                    {u16(data, 0), u16(data, 2), static_cast<std::uint8_t>(data[6]), data[7] != 0});
+                Cached value;
+                value.row = u16(data, 0);
+                value.column = u16(data, 2);
+                value.kind = data[7] != 0 ? Cached::Kind::error : Cached::Kind::boolean;
+                value.code = static_cast<std::uint8_t>(data[6]);
+                cached.push_back(std::move(value));
             }
             [[fallthrough]];
         case 0x0006: // FORMULA, BLANK, NUMBER, LABEL, RK, LABELSST, RSTRING
@@ -295,6 +358,9 @@ struct Extent {
             if (data.size() >= 6 && fixedSizeFits(type, data.size())) {
                 cell(u16(data, 0), u16(data, 2));
                 lastFormat = std::max<int>(lastFormat, u16(data, 4));
+                if (type == 0x0006 && data.size() >= 14) {
+                    cached.push_back(formulaResult(data));
+                }
             } else {
                 broken = true;
             }
@@ -302,6 +368,42 @@ struct Extent {
         default:
             break;
         }
+    }
+
+    // The cached result of a FORMULA record: a double, or, marked by 0xFFFF in its last two
+    // bytes, a string (in the next STRING record), a boolean, an error or an empty string.
+    static Cached formulaResult(std::string_view data) {
+        Cached value;
+        value.row = u16(data, 0);
+        value.column = u16(data, 2);
+        value.formula = true;
+        if (u16(data, 12) != 0xFFFF) {
+            std::uint64_t bits = 0;
+            for (int i = 7; i >= 0; --i) {
+                bits =
+                    bits << 8 | static_cast<unsigned char>(data[6 + static_cast<std::size_t>(i)]);
+            }
+            value.number = std::bit_cast<double>(bits);
+            return value;
+        }
+        switch (data[6]) {
+        case 0:
+            value.kind = Cached::Kind::text;
+            value.awaitingText = true;
+            break;
+        case 1:
+            value.kind = Cached::Kind::boolean;
+            value.code = static_cast<std::uint8_t>(data[8]);
+            break;
+        case 2:
+            value.kind = Cached::Kind::error;
+            value.code = static_cast<std::uint8_t>(data[8]);
+            break;
+        default:
+            value.kind = Cached::Kind::text; // an empty string
+            break;
+        }
+        return value;
     }
 
     // Cell records of one size have that size in every sound file; a longer one swallows the
@@ -490,8 +592,8 @@ Survey survey(std::string_view file) {
         // A cell format the workbook does not have: the library gives up, losing memory.
         result.damaged =
             result.damaged || !open.back().sound() || open.back().lastFormat >= formats;
-        if (open.size() == 1 && !open.back().flags.empty()) {
-            result.flags[open.back().at] = std::move(open.back().flags);
+        if (open.size() == 1 && !open.back().cached.empty()) {
+            result.cached[open.back().at] = std::move(open.back().cached);
         }
         open.pop_back();
     };
@@ -556,6 +658,7 @@ Survey survey(std::string_view file) {
             open.push_back({});
             open.back().at = at;
             open.back().kind = kind;
+            open.back().biff8 = biff8;
         } else if (type == kEof && !open.empty()) {
             close();
         } else if (!open.empty()) {
@@ -739,14 +842,14 @@ ReadResult readXls(const std::string& path) {
                     sheet.setText(r, column, value.value.text_value ? value.value.text_value : "");
                     break;
                 default:
-                    // Empty, and formula cells: the library gives no cached value for them.
+                    // Empty, and formula cells: their cached values are taken from the records.
                     break;
                 }
             }
         }
     }
     // What the library does not say, the workbook stream does: the sheet shown (counted over all
-    // tabs, chart sheets too), and which numbers are booleans or errors.
+    // tabs, chart sheets too), which numbers are booleans or errors, and what formulas gave.
     if (found.worksheetTabs.size() == sheetCount) {
         if (found.activeTab) {
             const auto tab =
@@ -757,19 +860,31 @@ ReadResult readXls(const std::string& path) {
             }
         }
         for (std::size_t index = 0; index < sheetCount; ++index) {
-            const auto flags = found.flags.find(found.worksheetOffsets[index]);
-            if (flags == found.flags.end()) {
+            const auto cached = found.cached.find(found.worksheetOffsets[index]);
+            if (cached == found.cached.end()) {
                 continue;
             }
             Sheet& sheet = workbook.sheets()[index];
-            for (const Flag& flag : flags->second) {
-                if (!sheet.cell(flag.row, flag.column)) {
+            for (const Cached& value : cached->second) {
+                // A BOOLERR cell the library did not read stays out, as every cell it does not.
+                if (!value.formula && !sheet.cell(value.row, value.column)) {
                     continue;
                 }
-                if (flag.error) {
-                    sheet.setText(flag.row, flag.column, errorText(flag.value));
-                } else {
-                    sheet.setBoolean(flag.row, flag.column, flag.value != 0);
+                switch (value.kind) {
+                case Cached::Kind::boolean:
+                    sheet.setBoolean(value.row, value.column, value.code != 0);
+                    break;
+                case Cached::Kind::error:
+                    sheet.setText(value.row, value.column, errorText(value.code));
+                    break;
+                case Cached::Kind::number:
+                    if (std::isfinite(value.number)) {
+                        sheet.setNumber(value.row, value.column, value.number);
+                    }
+                    break;
+                case Cached::Kind::text:
+                    sheet.setText(value.row, value.column, value.text);
+                    break;
                 }
             }
         }

@@ -125,19 +125,32 @@ TEST(Workbook, AnOfficeSuiteReadsWhatWeWrite) {
     Sheet& sheet = book.addSheet("成绩");
     sheet.setText(0, 0, "姓名");
     sheet.setText(0, 1, "学号", {.text = true});
+    sheet.setText(0, 2, "成绩");
     sheet.setText(1, 0, "张三");
     sheet.setText(1, 1, "007", {.text = true});
     sheet.setNumber(1, 2, 1.5);
+    sheet.setText(2, 0, "=1+2");
+    sheet.setText(2, 1, "编号_x0041_");
+    sheet.setNumber(2, 2, 95.5, {.bold = true});
+    sheet.setText(3, 0, "初一（1）班", {.bold = true});
+    sheet.merge(3, 0, 3, 2);
+    sheet.setText(4, 1, "甲\n乙", {.wrap = true});
+    sheet.setBoolean(4, 2, false);
+    book.addSheet("第二页").setText(0, 0, "不在第一页");
     ASSERT_TRUE(writeXlsx(book, folder / "out.xlsx").ok);
+    // Comma-separated, UTF-8, values as stored; the first sheet only.
     const std::string command =
         "cd '" + folder.string() +
         "' && soffice --headless --convert-to "
-        "'csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,false,-1' out.xlsx "
+        "'csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,false' out.xlsx "
         "> /dev/null 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0);
     std::ifstream csv(folder / "out.csv");
     const std::string text((std::istreambuf_iterator<char>(csv)), std::istreambuf_iterator<char>());
-    EXPECT_NE(text.find("姓名,学号"), std::string::npos) << text;
-    EXPECT_NE(text.find("张三,007,1.5"), std::string::npos) << text;
+    EXPECT_EQ(text, "姓名,学号,成绩\n"
+                    "张三,007,1.5\n"
+                    "=1+2,编号_x0041_,95.5\n"
+                    "初一（1）班,,\n"
+                    ",\"甲\n乙\",FALSE\n");
     std::filesystem::remove_all(folder);
 }

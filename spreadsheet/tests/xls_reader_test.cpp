@@ -87,13 +87,53 @@ TEST_F(XlsReader, ReadsCellsOfEveryKindAndTheSheetShown) {
         EXPECT_EQ(scores.text(c.row, c.column), c.text) << c.row << "," << c.column;
         EXPECT_EQ(cell->kind, c.kind) << c.row << "," << c.column;
     }
-    // The formula =1+2 comes back empty, and so does the empty row.
-    EXPECT_EQ(scores.cell(5, 3), nullptr);
+    // The formula =1+2 gives its cached value, from its own record; the empty row stays empty.
+    EXPECT_EQ(scores.text(5, 3), "3");
     EXPECT_EQ(scores.cell(4, 0), nullptr);
     EXPECT_EQ(scores.rowCount(), 6);
     EXPECT_EQ(scores.columnCount(), 8);
     EXPECT_EQ(book.sheets()[1].text(0, 0), "第二页");
     EXPECT_EQ(book.sheets()[1].text(2, 3), "1.5");
+}
+
+// The same workbook saved by an office suite as .xlsx and as .xls (make_office_fixtures.py) reads
+// the same: shared strings, a text that looks like a formula, numbers as stored, cached formula
+// results of every kind, a date, the sheet shown.
+TEST_F(XlsReader, AnOfficeSuitesFilesReadAlikeInBothFormats) {
+    for (const char* name : {"office_made.xlsx", "office_made.xls"}) {
+        const ReadResult read = readWorkbook(fixture(name));
+        ASSERT_TRUE(read.workbook) << read.error;
+        const Workbook& book = *read.workbook;
+        ASSERT_EQ(book.sheets().size(), 2u) << name;
+        EXPECT_EQ(book.activeSheet(), 1u) << name;
+        const Sheet& scores = book.sheets()[0];
+        EXPECT_EQ(scores.name(), "成绩表") << name;
+        const struct {
+            int row, column;
+            const char* text;
+        } cells[] = {
+            {0, 0, "初一年级 期中成绩"},
+            {1, 4, "日期"},
+            {2, 0, "007"},
+            {2, 1, "张三\n（走读）"},
+            {2, 2, "95.5"}, // shown as 96
+            {2, 3, "96.5"}, // =C3+1
+            {2, 4, "2024-09-01"},
+            {3, 1, "=1+2"},
+            {3, 3, "良"},   // =IF(C4>90,"优","良")
+            {3, 4, "TRUE"}, // a boolean, which the suite writes as a formula in .xls
+        };
+        for (const auto& c : cells) {
+            EXPECT_EQ(scores.text(c.row, c.column), c.text)
+                << name << " " << c.row << "," << c.column;
+        }
+        EXPECT_EQ(scores.cell(2, 0)->kind, CellKind::Text) << name;
+        EXPECT_EQ(scores.cell(2, 3)->kind, CellKind::Number) << name;
+        EXPECT_EQ(scores.cell(3, 4)->kind, CellKind::Boolean) << name;
+        EXPECT_EQ(scores.cells().size(), 16u) << name;
+        EXPECT_EQ(book.sheets()[1].text(0, 0), "张三") << name;
+        EXPECT_EQ(book.sheets()[1].text(1, 1), "1.25") << name;
+    }
 }
 
 TEST_F(XlsReader, SharedStringsCarriedOnOverSeveralRecords) {
