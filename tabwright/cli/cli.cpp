@@ -60,6 +60,9 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     if (args[0] == "import-fet") {
         return importFetCommand(parsed, out, err);
     }
+    if (args[0] == "report") {
+        return reportCommand(parsed, out, err);
+    }
     if (args[0] == "plans") {
         return plansCommand(parsed, out, err);
     }

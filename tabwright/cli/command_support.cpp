@@ -37,6 +37,18 @@ const char* const kUsageText =
     "（--hide：不显示的项目，逗号分隔：course、venue、teacher、class；--groups：显示学生分组）\n"
     "  tabwright-cli plans FILE.tz [--json] [--password TEXT]\n"
     "      全校教师任课计划：每位教师的任教班级、课程和课时数，及其每项任课\n"
+    "  tabwright-cli report FILE.tz --command NAME [--classes|--teachers|--venues A,B]\n"
+    "      [--course X] [--items LIST] [--empty-row] [--against OLD.tz] (--xlsx OUT.xlsx | --tsv)\n"
+    "      [--password TEXT]\n"
+    "      打印课表的报表：按打印命令生成并排好表格，保存为Excel工作簿或输出制表符分隔的文字\n"
+    "      （NAME：vertical-school、vertical-classes、vertical-teachers、venues、\n"
+    "      "
+    "vertical-teachers-by-course、horizontal-school、horizontal-classes、horizontal-teachers、\n"
+    "      horizontal-venues、horizontal-teachers-by-course、adjustments，或菜单上的名称；\n"
+    "      --classes、--teachers、--venues：要打印的名称，逗号分隔，省略时打印全部；\n"
+    "      --course：按科目打印的课程；\n"
+    "      --items：打印的项目，逗号分隔：course、teacher、venue、class，其余不打印；\n"
+    "      --against：调课记录与这个文件的课表比较）\n"
     "  tabwright-cli import-fet SCHOOL.fet -o SCHOOL.tz [--morning N] [--json]\n"
     "      从FET文件（开源排课软件的格式）导入学校，生成新的课表文件；列出未能导入的约束\n"
     "      和改过的名称（--morning：每天上午的节数，默认按文件中的休息时间或上下午各半）\n";
@@ -59,13 +71,14 @@ std::string commandUsage(const std::string& command) {
 
 namespace {
 
-const std::set<std::string> kFlags = {"--json",      "--yes",           "--no",
-                                      "--pairs",     "--early-first",   "--no-completion",
-                                      "--no-search", "--strict-wishes", "--groups"};
+const std::set<std::string> kFlags = {
+    "--json",      "--yes",           "--no",     "--pairs", "--early-first", "--no-completion",
+    "--no-search", "--strict-wishes", "--groups", "--tsv",   "--empty-row"};
 const std::set<std::string> kOptions = {
-    "--password", "--chain", "--command", "--seed",  "--runs", "--classes", "--teachers",
-    "--courses",  "-o",      "--report",  "--x",     "--part", "--period",  "--time-limit",
-    "--morning",  "--class", "--teacher", "--venue", "--hide"};
+    "--password", "--chain",      "--command", "--seed",   "--runs",    "--classes",
+    "--teachers", "--courses",    "-o",        "--report", "--x",       "--part",
+    "--period",   "--time-limit", "--morning", "--class",  "--teacher", "--venue",
+    "--hide",     "--venues",     "--course",  "--items",  "--xlsx",    "--against"};
 
 } // namespace
 

@@ -73,5 +73,6 @@ int checkCommand(const Arguments& a, std::ostream& out, std::ostream& err);
 int importFetCommand(const Arguments& a, std::ostream& out, std::ostream& err);
 int plansCommand(const Arguments& a, std::ostream& out, std::ostream& err);
 int viewCommand(const Arguments& a, std::ostream& out, std::ostream& err);
+int reportCommand(const Arguments& a, std::ostream& out, std::ostream& err);
 
 } // namespace tabwright::cli

@@ -11,6 +11,7 @@
 #include "tabwright/document/sections/teacher_record.h"
 #include "tabwright/document/sections/teaching_group_record.h"
 #include "tabwright/document/sections/venue_record.h"
+#include "tabwright/reports/report_buffer.h"
 #include "tabwright/shell/session.h"
 
 #include <algorithm>
@@ -656,6 +657,27 @@ bool EntityTables::save(document::ConditionDocument& document, common::UserDialo
     }
     m_shownClassNames = m_classes.names();
     return true;
+}
+
+std::vector<std::string> EntityTables::previewLines() const {
+    static constexpr std::array<std::string_view, 3> kTitles{"班级特征值", "教师特征值",
+                                                             "教学场地特征值"};
+    reports::ReportBuffer report;
+    report.lines.emplace_back("全校班级、教师、场地特征值");
+    int top = 1; // the table row of the grid's title
+    for (const EntityGrid* g : {&m_classes, &m_teachers, &m_venues}) {
+        const EntityKind kind = g->kind();
+        report.appendCell(std::string(kTitles[index(kind)]), 1, top);
+        const auto& titles = entityColumnTitles(kind);
+        for (int c = 0; c < entityColumnCount(kind); ++c) {
+            report.appendCell(std::string(titles[static_cast<std::size_t>(c)]), c + 1, top + 1);
+            for (int r = 0; r < g->rowCount(); ++r) {
+                report.appendCell(g->cell(r, c), c + 1, top + 2 + r);
+            }
+        }
+        top += 2 + g->rowCount() + 1; // title, header, rows, one empty row
+    }
+    return std::move(report.lines);
 }
 
 bool saveEntities(shell::Session& session, EntityTables& tables, common::UserDialogs& dialogs) {

@@ -180,6 +180,13 @@ public:
     // flags and remembers the new class names. The caller sets the modified flag before.
     bool save(document::ConditionDocument& document, common::UserDialogs& dialogs);
 
+    // The print list of the three grids as shown, one below the other: the title
+    // "全校班级、教师、场地特征值", then for the classes, teachers and venues in turn a title row
+    // ("班级特征值", "教师特征值", "教学场地特征值" in column 1), the header row and one row per
+    // grid row, column by column, each cell as text "|" column "." row "|" (both 1-based); an
+    // empty row between two grids. Hidden texts of a teacher row are not printed.
+    std::vector<std::string> previewLines() const;
+
 private:
     EntityGrid m_classes{EntityKind::Classes};
     EntityGrid m_teachers{EntityKind::Teachers};

@@ -5,6 +5,7 @@
 #include "tabwright/document/sections/field_record.h"
 #include "tabwright/document/sections/plan_record.h"
 #include "tabwright/document/sections/values.h"
+#include "tabwright/reports/report_buffer.h"
 
 #include <algorithm>
 
@@ -678,6 +679,18 @@ bool PlanTable::copyToClasses(document::ConditionDocument& document, PlanCopyMod
         copyModify(document, columns, classes);
     }
     return true;
+}
+
+std::vector<std::string> PlanTable::previewLines() const {
+    reports::ReportBuffer report;
+    report.lines.emplace_back("教学计划");
+    for (int c = 0; c < kPlanColumns; ++c) {
+        report.appendCell(std::string(planColumnTitles()[static_cast<std::size_t>(c)]), c + 1, 1);
+        for (int r = 0; r < rowCount(); ++r) {
+            report.appendCell(cell(r, c), c + 1, r + 2);
+        }
+    }
+    return std::move(report.lines);
 }
 
 } // namespace tabwright::conditions

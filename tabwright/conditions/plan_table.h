@@ -156,6 +156,10 @@ public:
     bool copyToClasses(document::ConditionDocument& document, PlanCopyMode mode,
                        common::UserDialogs& dialogs) const;
 
+    // The print list of the grid as shown: the title "教学计划", then for every column and every
+    // row (header row first) the text "|" column "." row "|", both 1-based.
+    std::vector<std::string> previewLines() const;
+
 private:
     std::vector<PlanRow> m_rows;
     std::string m_class;

@@ -13,6 +13,7 @@
 #include "tabwright/engine/engine.h"
 #include "tabwright/engine/initialisation.h"
 #include "tabwright/engine/school_file.h"
+#include "tabwright/reports/print_settings.h"
 #include "tabwright/reports/report_buffer.h"
 
 #include <ctime>
@@ -48,6 +49,8 @@ public:
     const std::optional<std::filesystem::path>& currentFile() const { return m_currentFile; }
     // The program title, with "[" + file name + "]" while a file is current.
     std::string caption() const;
+    // path.ini; the report editor's layout memory lives in the same folder.
+    const std::filesystem::path& settingsFile() const { return m_settingsFile; }
     // Where file dialogs start: the folder remembered in path.ini, else the user's home.
     std::filesystem::path startFolder() const;
 
@@ -98,6 +101,8 @@ public:
 
     // The last report a print command built, for the report editor.
     reports::ReportBuffer& reportBuffer() { return m_report; }
+    // The print-item settings and titles, kept for the program run.
+    reports::PrintSettings& printSettings() { return m_printSettings; }
 
     // How files are written (tests put a failing disk here).
     void setFileWriter(common::FileWriter writer) { m_writer = std::move(writer); }
@@ -133,6 +138,7 @@ private:
     std::function<std::tm()> m_clock;
     common::FileWriter m_writer;
     reports::ReportBuffer m_report;
+    reports::PrintSettings m_printSettings;
 };
 
 // path.ini beside the program when that folder is writable, otherwise in the user's

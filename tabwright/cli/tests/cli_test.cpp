@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -591,6 +592,95 @@ TEST_F(CliTest, ViewPrintsTheGridStatusAndUnplacedLessons) {
          "不能隐藏 venue"},
         {{"view", path.string(), "--class", "初三9班"}, 1, "没有自动排课，不能查看！"},
         {{"view", path.string(), "--venue", "机房"}, 1, "没有自动排课，不能查看！"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(run(c.args), c.code) << c.said;
+        EXPECT_NE(m_err.str().find(c.said), std::string::npos) << m_err.str();
+    }
+}
+
+TEST_F(CliTest, ReportLaysOutAPrintCommandAsTextOrWorkbook) {
+    const fs::path path = write("school.tz", file(kSchool));
+    ASSERT_EQ(run({"report", path.string(), "--command", "vertical-classes", "--classes", "初一1班",
+                   "--tsv"}),
+              0)
+        << m_err.str();
+    const std::string text = m_out.str();
+    EXPECT_EQ(text.substr(0, text.find('\n')), "初一1班 课程表\t\t\t\t\t");
+    // Row 6 is the first morning period: the lesson with its teacher, quoted for its line break.
+    EXPECT_NE(text.find("\n1\t\"语文\n张三\"\t\t\t\t\n"), std::string::npos) << text;
+
+    const fs::path xlsx = m_folder / "初一1班.xlsx";
+    ASSERT_EQ(run({"report", path.string(), "--command", "打印竖式若干班级课程表", "--xlsx",
+                   xlsx.string()}),
+              0)
+        << m_err.str();
+    const char* python = "/usr/bin/python3";
+    if (fs::exists(python) &&
+        std::system((std::string(python) + " -c 'import openpyxl' 2>/dev/null").c_str()) == 0) {
+        write("dump.py", R"(import json, sys
+import openpyxl
+ws = openpyxl.load_workbook(sys.argv[1]).active
+print(" ".join(sorted(str(r) for r in ws.merged_cells.ranges)))
+print(json.dumps([ws["A1"].value, ws["B2"].value, ws["B6"].value, ws["A17"].value,
+                  ws["B27"].value], ensure_ascii=False))
+)");
+        const fs::path out = m_folder / "dump.txt";
+        ASSERT_EQ(std::system((std::string(python) + " '" + (m_folder / "dump.py").string() +
+                               "' '" + xlsx.string() + "' > '" + out.string() + "' 2>&1")
+                                  .c_str()),
+                  0);
+        std::string error;
+        const std::string dump = common::readWholeFile(out, error).value_or("");
+        // Both classes (no list: every class), each title merged over its block.
+        EXPECT_NE(dump.find("A1:F1 "), std::string::npos) << dump;
+        EXPECT_NE(dump.find("A17:F17 "), std::string::npos) << dump;
+        EXPECT_NE(
+            dump.find(R"(["初一1班 课程表", "星期一", "语文\n张三", "初一2班 课程表", null])"),
+            std::string::npos)
+            << dump;
+    }
+
+    // The record against an older timetable: the lesson moved from the first morning period to
+    // the second.
+    std::vector<std::string> moved = kSchool;
+    std::replace(moved.begin(), moved.end(), std::string("1.2|1|语文|张三||||||"),
+                 std::string("1.3|1|语文|张三||||||"));
+    std::replace(moved.begin(), moved.end(), std::string("1.3|3|||"), std::string("1.2|3|||"));
+    const fs::path now = write("now.tz", file(moved));
+    ASSERT_EQ(run({"report", now.string(), "--command", "adjustments", "--against", path.string(),
+                   "--tsv"}),
+              0)
+        << m_err.str();
+    EXPECT_NE(m_out.str().find("\n初一1班\t星期一上午第1节原<语文>课程(张三)—》 改上:<>课程\n"
+                               "初一1班\t星期一上午第2节原<>课程—》 改上:<语文>课程(张三)\n"),
+              std::string::npos)
+        << m_out.str();
+
+    const struct {
+        std::vector<std::string> args;
+        int code;
+        const char* said;
+    } cases[] = {
+        {{"report", path.string(), "--command", "nope", "--tsv"}, 2, "没有这个打印命令：nope"},
+        {{"report", path.string(), "--command", "vertical-school"}, 2, "--xlsx、--tsv 之一"},
+        {{"report", path.string(), "--command", "vertical-school", "--xlsx", "a.xls"},
+         2,
+         ".xlsx 结尾"},
+        {{"report", path.string(), "--command", "vertical-classes", "--classes", "初三9班",
+          "--tsv"},
+         2,
+         "学校中没有这些名称：初三9班"},
+        {{"report", path.string(), "--command", "vertical-classes", "--teachers", "张三", "--tsv"},
+         2,
+         "不用 --teachers"},
+        {{"report", path.string(), "--command", "vertical-teachers-by-course", "--tsv"},
+         2,
+         "需要 --course"},
+        {{"report", path.string(), "--command", "adjustments", "--tsv"}, 1, "以前没有原始课程表！"},
+        {{"report", path.string(), "--command", "adjustments", "--against", path.string(), "--tsv"},
+         1,
+         "并没有对课程进行调整"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(run(c.args), c.code) << c.said;

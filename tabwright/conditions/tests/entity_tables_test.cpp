@@ -407,4 +407,88 @@ TEST(TeachingGroupsTest, GenerationPerGradeAndSchoolWide) {
     EXPECT_EQ(groups.groups(), Lines{"语文组"});
 }
 
+// The column and row of a print-list cell line "text|column.row|"; {0, 0} when malformed.
+std::pair<int, int> cellPosition(const std::string& line) {
+    const auto bar = line.rfind('|', line.size() >= 2 ? line.size() - 2 : 0);
+    const auto dot = line.find('.', bar == std::string::npos ? 0 : bar);
+    if (bar == std::string::npos || dot == std::string::npos || line.back() != '|') {
+        return {0, 0};
+    }
+    return {std::stoi(line.substr(bar + 1, dot - bar - 1)),
+            std::stoi(line.substr(dot + 1, line.size() - dot - 2))};
+}
+
+// The table row of the cell whose whole line starts with text + "|"; 0 when there is none.
+int rowOf(const Lines& lines, const std::string& text) {
+    for (std::size_t k = 1; k < lines.size(); ++k) {
+        if (lines[k].rfind(text + "|", 0) == 0) {
+            return cellPosition(lines[k]).second;
+        }
+    }
+    return 0;
+}
+
+TEST(EntityTablesTest, PreviewStacksTheThreeGridsUnderTheirTitles) {
+    EntityTables tables;
+    tables.load(schoolDocument());
+    const Lines lines = tables.previewLines();
+    // Classes in rows 1-4, an empty row, teachers in 6-10 (17 columns: 王五's lock flag is not
+    // printed), an empty row, venues in 12-14.
+    ASSERT_EQ(lines.size(), 1U + (1 + 3 * 3) + (1 + 17 * 4) + (1 + 3 * 2));
+    EXPECT_EQ(lines[0], "全校班级、教师、场地特征值");
+    EXPECT_EQ(
+        Lines(lines.begin() + 1, lines.begin() + 11),
+        (Lines{"班级特征值|1.1|", "班级名称|1.2|", "初一1班|1.3|", "初二1班|1.4|", "优先安排|2.2|",
+               "正常|2.3|", "正常|2.4|", "所属年级|3.2|", "7 年级|3.3|", "8 年级|3.4|"}));
+    EXPECT_EQ(Lines(lines.begin() + 11, lines.begin() + 15),
+              (Lines{"教师特征值|1.6|", "教师姓名|1.7|", "张三|1.8|", "李四|1.9|"}));
+    EXPECT_EQ(Lines(lines.end() - 7, lines.end()),
+              (Lines{"教学场地特征值|1.12|", "场地名称|1.13|", "操场|1.14|", "优先安排|2.13|",
+                     "正常|2.14|", "场地容量|3.13|", "4个班|3.14|"}));
+    for (const char* cell : {"王五|1.10|", "连课天数|17.7|", "自动|17.10|"}) {
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), cell), 1) << cell;
+    }
+    for (std::size_t k = 1; k < lines.size(); ++k) {
+        const auto [column, row] = cellPosition(lines[k]);
+        EXPECT_TRUE(column >= 1 && column <= 17 && row >= 1 && row != 5 && row != 11) << lines[k];
+    }
+}
+
+TEST(EntityTablesTest, PreviewPlacesEachGridBelowTheRowsShownAbove) {
+    const struct {
+        Lines classes; // names added to the class grid of an empty document, unsaved
+        Lines teachers;
+        int teacherTitle;
+        int venueTitle;
+    } cases[] = {
+        {{}, {}, 5, 9},                              // one default row each
+        {{"一班", "二班", "三班"}, {}, 7, 11},       // the first name fills the empty row
+        {{"一班"}, {"张三", "李四", "王五"}, 5, 11}, // the teachers push only the venues down
+    };
+    for (const auto& c : cases) {
+        EntityTables tables;
+        tables.load(ConditionDocument{});
+        for (const std::string& name : c.classes) {
+            tables.grid(EntityKind::Classes).addName(name);
+        }
+        for (const std::string& name : c.teachers) {
+            tables.grid(EntityKind::Teachers).addName(name);
+        }
+        const Lines lines = tables.previewLines();
+        EXPECT_EQ(rowOf(lines, "班级特征值"), 1);
+        EXPECT_EQ(rowOf(lines, "教师特征值"), c.teacherTitle);
+        EXPECT_EQ(rowOf(lines, "教师姓名"), c.teacherTitle + 1);
+        EXPECT_EQ(rowOf(lines, "教学场地特征值"), c.venueTitle);
+        EXPECT_EQ(rowOf(lines, "场地容量"), c.venueTitle + 1);
+        std::vector<std::pair<int, int>> positions;
+        for (std::size_t k = 1; k < lines.size(); ++k) {
+            positions.push_back(cellPosition(lines[k]));
+        }
+        std::sort(positions.begin(), positions.end());
+        EXPECT_EQ(std::adjacent_find(positions.begin(), positions.end()), positions.end())
+            << "two cells at one position";
+        EXPECT_EQ(positions.front().first, 1); // every line parsed
+    }
+}
+
 } // namespace

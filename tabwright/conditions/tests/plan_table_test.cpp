@@ -427,4 +427,20 @@ TEST(PlanTableTest, CopyNeedsAModeAndAChoice) {
     EXPECT_FALSE(document.hasSection(tabwright::document::entitySection("classplan@", "初一2班")));
 }
 
+TEST(PlanTableTest, PreviewListsTheGridAsShownColumnByColumn) {
+    PlanTable table = tableOf({kFullLine, kOldLine});
+    table.setCell(1, PlanTeacher, "赵六"); // unsaved
+    const Lines lines = table.previewLines();
+    ASSERT_EQ(lines.size(), 1U + 17 * 3);
+    EXPECT_EQ(Lines(lines.begin(), lines.begin() + 8),
+              (Lines{"教学计划", "课程名称|1.1|", "语文|1.2|", "数学|1.3|", "任课教师|2.1|",
+                     "张三|2.2|", "赵六|2.3|", "任课教师组|3.1|"}));
+    // Grid columns, not plan line fields: the teacher group is column 3, the venue column 7.
+    for (const char* cell :
+         {"李四&王五&|3.2|", "教学场地|7.1|", "机房|7.3|", "学生分组|17.1|", "A组|17.2|"}) {
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), cell), 1) << cell;
+    }
+    EXPECT_EQ(lines.back(), "|17.3|"); // empty cells keep their place
+}
+
 } // namespace

@@ -1,0 +1,826 @@
+#include "tabwright/reports/report_grid.h"
+
+#include "common/fields.h"
+#include "common/position.h"
+#include "tabwright/document/sections/values.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace tabwright::reports {
+
+namespace {
+
+const GridCell& emptyCell() {
+    static const GridCell cell;
+    return cell;
+}
+
+int codePoints(std::string_view text) {
+    int n = 0;
+    for (const char c : text) {
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80 && c != '\r') {
+            ++n;
+        }
+    }
+    return n;
+}
+
+bool validRange(const GridRange& r) {
+    return r.firstRow >= 0 && r.firstColumn >= 0 && r.firstRow <= r.lastRow &&
+           r.firstColumn <= r.lastColumn && r.lastRow < kMaxGridRows &&
+           r.lastColumn < kMaxGridColumns;
+}
+
+bool overlaps(const GridRange& a, const GridRange& b) {
+    return a.firstRow <= b.lastRow && b.firstRow <= a.lastRow && a.firstColumn <= b.lastColumn &&
+           b.firstColumn <= a.lastColumn;
+}
+
+} // namespace
+
+// ---- metrics ----
+
+int FixedMetrics::width(const std::string& text, const std::string&, int) const {
+    int widest = 0;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = text.find('\n', start);
+        const std::string_view line =
+            std::string_view(text).substr(start, end == std::string::npos ? end : end - start);
+        widest = std::max(widest, codePoints(line));
+        if (end == std::string::npos) {
+            break;
+        }
+        start = end + 1;
+    }
+    return widest * m_width;
+}
+
+int FixedMetrics::height(const std::string& text, const std::string&, int) const {
+    if (text.empty()) {
+        return 0;
+    }
+    return (common::count(text, '\n') + 1) * m_height;
+}
+
+// ---- the grid ----
+
+void ReportGrid::resize(int rows, int columns) {
+    rows = std::clamp(rows, 0, kMaxGridRows);
+    columns = std::clamp(columns, 0, kMaxGridColumns);
+    m_cells.resize(static_cast<std::size_t>(rows));
+    for (std::vector<GridCell>& row : m_cells) {
+        row.resize(static_cast<std::size_t>(columns));
+    }
+    m_heights.resize(static_cast<std::size_t>(rows), kDefaultRowHeight);
+    m_widths.resize(static_cast<std::size_t>(columns), kDefaultColumnWidth);
+    std::erase_if(m_merges,
+                  [&](const GridRange& r) { return r.lastRow >= rows || r.lastColumn >= columns; });
+    std::erase_if(m_blockStarts, [&](int row) { return row >= rows; });
+}
+
+int ReportGrid::rowCount() const { return static_cast<int>(m_heights.size()); }
+
+int ReportGrid::columnCount() const { return static_cast<int>(m_widths.size()); }
+
+bool ReportGrid::reach(int row, int column) {
+    if (row < 0 || column < 0 || row >= kMaxGridRows || column >= kMaxGridColumns) {
+        return false;
+    }
+    if (row >= rowCount() || column >= columnCount()) {
+        resize(std::max(row + 1, rowCount()), std::max(column + 1, columnCount()));
+    }
+    return true;
+}
+
+const GridCell& ReportGrid::cell(int row, int column) const {
+    if (row < 0 || column < 0 || row >= rowCount() || column >= columnCount()) {
+        return emptyCell();
+    }
+    return m_cells[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
+}
+
+GridCell& ReportGrid::cellAt(int row, int column) {
+    if (!reach(row, column)) {
+        m_scratch = GridCell{};
+        return m_scratch;
+    }
+    return m_cells[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
+}
+
+std::string ReportGrid::text(int row, int column) const { return cell(row, column).text; }
+
+void ReportGrid::setText(int row, int column, const std::string& text) {
+    cellAt(row, column).text = text;
+}
+
+void ReportGrid::addText(int row, int column, const std::string& text) {
+    GridCell& target = cellAt(row, column);
+    target.text = target.text.empty() ? text : target.text + "\n" + text;
+}
+
+void ReportGrid::merge(const GridRange& range) {
+    if (!validRange(range) ||
+        (range.firstRow == range.lastRow && range.firstColumn == range.lastColumn)) {
+        return;
+    }
+    reach(range.lastRow, range.lastColumn);
+    std::erase_if(m_merges, [&](const GridRange& r) { return overlaps(r, range); });
+    m_merges.push_back(range);
+}
+
+const std::vector<GridRange>& ReportGrid::merges() const { return m_merges; }
+
+std::optional<GridRange> ReportGrid::mergeAt(int row, int column) const {
+    for (const GridRange& r : m_merges) {
+        if (r.contains(row, column)) {
+            return r;
+        }
+    }
+    return std::nullopt;
+}
+
+int ReportGrid::columnWidth(int column) const {
+    return column >= 0 && column < columnCount() ? m_widths[static_cast<std::size_t>(column)] : 0;
+}
+
+int ReportGrid::rowHeight(int row) const {
+    return row >= 0 && row < rowCount() ? m_heights[static_cast<std::size_t>(row)] : 0;
+}
+
+void ReportGrid::setColumnWidth(int column, int pixels) {
+    if (column >= 0 && column < columnCount()) {
+        m_widths[static_cast<std::size_t>(column)] = std::max(pixels, 0);
+    }
+}
+
+void ReportGrid::setRowHeight(int row, int pixels) {
+    if (row >= 0 && row < rowCount()) {
+        m_heights[static_cast<std::size_t>(row)] = std::max(pixels, 0);
+    }
+}
+
+void ReportGrid::markBlockStart(int row) {
+    if (row >= 0 && row < kMaxGridRows &&
+        std::find(m_blockStarts.begin(), m_blockStarts.end(), row) == m_blockStarts.end()) {
+        m_blockStarts.insert(std::upper_bound(m_blockStarts.begin(), m_blockStarts.end(), row),
+                             row);
+    }
+}
+
+const std::vector<int>& ReportGrid::blockStarts() const { return m_blockStarts; }
+
+void ReportGrid::insertRow(int row) {
+    if (row < 0 || row >= kMaxGridRows || rowCount() >= kMaxGridRows) {
+        return;
+    }
+    if (row > rowCount()) {
+        resize(row, columnCount());
+    }
+    const auto at = static_cast<std::ptrdiff_t>(row);
+    m_cells.insert(m_cells.begin() + at,
+                   std::vector<GridCell>(static_cast<std::size_t>(columnCount())));
+    m_heights.insert(m_heights.begin() + at, kDefaultRowHeight);
+    for (GridRange& r : m_merges) {
+        if (r.firstRow >= row) {
+            ++r.firstRow;
+            ++r.lastRow;
+        } else if (r.lastRow >= row) {
+            ++r.lastRow;
+        }
+    }
+    for (int& start : m_blockStarts) {
+        start += start >= row ? 1 : 0;
+    }
+}
+
+void ReportGrid::clear() {
+    m_cells.clear();
+    m_merges.clear();
+    m_widths.clear();
+    m_heights.clear();
+    m_blockStarts.clear();
+}
+
+// ---- laying a report out ----
+
+namespace {
+
+constexpr int kTitleFontSize = 20;
+constexpr int kPartFontSize = 10;
+
+struct Block {
+    std::string name; // the title (kind 1) or the object's name (kinds 2 and 4)
+    std::vector<std::string> data;
+};
+
+// The numbered blocks from line `from` on: "1<@>begin", its name, its data lines, "1<@>end", then
+// block 2 and so on while the next begin line exists. A block without its end line ends at the
+// next begin line or at the end of the lines.
+std::vector<Block> readBlocks(const std::vector<std::string>& lines, std::size_t from) {
+    std::vector<Block> blocks;
+    std::size_t i = std::min(from, lines.size());
+    for (int n = 1;; ++n) {
+        const std::string begin = std::to_string(n) + "<@>begin";
+        const std::string end = std::to_string(n) + "<@>end";
+        const std::string next = std::to_string(n + 1) + "<@>begin";
+        const auto found =
+            std::find(lines.begin() + static_cast<std::ptrdiff_t>(i), lines.end(), begin);
+        if (found == lines.end()) {
+            break;
+        }
+        std::size_t j = static_cast<std::size_t>(found - lines.begin()) + 1;
+        Block block;
+        if (j < lines.size() && lines[j] != end && lines[j] != next) {
+            block.name = lines[j++];
+        }
+        for (; j < lines.size() && lines[j] != end && lines[j] != next; ++j) {
+            block.data.push_back(lines[j]);
+        }
+        blocks.push_back(std::move(block));
+        i = j;
+    }
+    return blocks;
+}
+
+struct DataLine {
+    std::string text;
+    int first = 0;  // day (timetables) or column (plain table)
+    int second = 0; // period or row
+};
+
+// "text|a.b|": the position is the last field, the text everything before it (a text may itself
+// hold "|").
+std::optional<DataLine> readDataLine(const std::string& line) {
+    if (line.size() < 2 || line.back() != '|') {
+        return std::nullopt;
+    }
+    const std::size_t separator = line.rfind('|', line.size() - 2);
+    if (separator == std::string::npos) {
+        return std::nullopt;
+    }
+    const std::optional<common::Position> position = common::parsePosition(
+        std::string_view(line).substr(separator + 1, line.size() - separator - 2));
+    if (!position) {
+        return std::nullopt;
+    }
+    return DataLine{line.substr(0, separator), position->day, position->period};
+}
+
+std::string dayName(int day) {
+    const auto& names = document::values::dayNames;
+    return day >= 1 && day <= static_cast<int>(names.size())
+               ? std::string(names[static_cast<std::size_t>(day - 1)])
+               : std::string();
+}
+
+void setTitle(ReportGrid& grid, int row, int lastColumn, const std::string& title) {
+    GridCell& cell = grid.cellAt(row, 1);
+    cell.text = title;
+    cell.fontSize = kTitleFontSize;
+    grid.merge({row, 1, row, std::max(lastColumn, 1)});
+}
+
+struct Part {
+    int first;
+    int count;
+    const char* name;
+};
+
+std::array<Part, 4> partsOf(const document::Week& week) {
+    return {{{1, week.earlycount, "早自习"},
+             {week.firstMorning(), week.morningcount, "上午"},
+             {week.firstAfternoon(), week.afternooncount, "下午"},
+             {week.firstEvening(), week.eveningcount, "晚自习"}}};
+}
+
+void layStacked(ReportGrid& grid, const ReportBuffer& buffer, const LayoutOptions& options,
+                const TextMetrics& metrics) {
+    const document::Week& week = options.week;
+    const int days = std::max(week.daycount, 0);
+    const int periods = std::max(week.periodcount(), 0);
+    const int c0 = std::max(buffer.firstDataColumn, 2);
+    const int lastColumn = std::max(days + 1, c0 + days - 1);
+    const int partHeight = metrics.height("早", kDefaultFont, kPartFontSize) + 7;
+    const std::array<Part, 4> parts = partsOf(week);
+    int r0 = std::max(buffer.firstDataRow, 3);
+    for (const Block& block : readBlocks(buffer.lines, 0)) {
+        if (r0 - 2 >= kMaxGridRows) {
+            break;
+        }
+        // Rows of the block once the part-of-day rows stand above each part's first period.
+        int partRows = 0;
+        std::array<int, 4> partRow{};
+        for (std::size_t k = 0; k < parts.size(); ++k) {
+            if (parts[k].count > 0) {
+                partRow[k] = r0 + parts[k].first - 1 + partRows++;
+            }
+        }
+        auto periodRow = [&](int period) {
+            int above = 0;
+            for (const Part& part : parts) {
+                above += part.count > 0 && part.first <= period ? 1 : 0;
+            }
+            return r0 + period - 1 + above;
+        };
+        const int lastRow = r0 + periods + partRows - 1;
+        grid.resize(std::max(grid.rowCount(), lastRow + 1 + (options.emptyRowAfterBlocks ? 1 : 0)),
+                    std::max(grid.columnCount(), lastColumn + 1));
+
+        const int titleRow = r0 - 2;
+        setTitle(grid, titleRow, lastColumn, block.name);
+        grid.markBlockStart(titleRow);
+        for (const std::string& line : block.data) {
+            const std::optional<DataLine> data = readDataLine(line);
+            if (data && week.contains(data->first, data->second)) {
+                grid.addText(periodRow(data->second), c0 + data->first - 1, data->text);
+            }
+        }
+        if (options.emptyRowAfterBlocks) {
+            const int emptyRow = lastRow + 1;
+            for (int c = 1; c <= lastColumn; ++c) {
+                GridCell& cell = grid.cellAt(emptyRow, c);
+                cell.leftBorder = false;
+                cell.rightBorder = false;
+            }
+            grid.merge({emptyRow, 1, emptyRow, lastColumn});
+        }
+        for (int d = 1; d <= days; ++d) {
+            grid.setText(r0 - 1, c0 + d - 1, dayName(d));
+        }
+        for (int p = 1; p <= periods; ++p) {
+            grid.setText(periodRow(p), 1, std::to_string(week.numberInPart(p)));
+        }
+        for (std::size_t k = 0; k < parts.size(); ++k) {
+            if (parts[k].count > 0) {
+                GridCell& cell = grid.cellAt(partRow[k], 1);
+                cell.text = parts[k].name;
+                cell.fontSize = kPartFontSize;
+                grid.merge({partRow[k], 1, partRow[k], days + 1});
+                grid.setRowHeight(partRow[k], partHeight);
+            }
+        }
+        r0 = (options.emptyRowAfterBlocks ? 1 : 0) + r0 + partRows + periods + 2;
+    }
+}
+
+void layHorizontal(ReportGrid& grid, const ReportBuffer& buffer, const document::Week& week) {
+    const int days = std::max(week.daycount, 0);
+    const int periods = std::max(week.periodcount(), 0);
+    const int lastColumn = std::max(periods * days + 1, 1);
+    const int r0 = std::max(buffer.firstDataRow, 4);
+    grid.resize(std::max(grid.rowCount(), r0), std::max(grid.columnCount(), lastColumn + 1));
+    setTitle(grid, 1, lastColumn, buffer.lines.front());
+    grid.merge({2, 1, 3, 1});
+    for (int d = 1; d <= days; ++d) {
+        const int first = (d - 1) * periods + 2;
+        grid.setText(2, first, dayName(d));
+        grid.merge({2, first, 2, d * periods + 1});
+        for (int p = 1; p <= periods; ++p) {
+            grid.setText(3, first + p - 1, std::to_string(p));
+        }
+    }
+    int row = r0;
+    for (const Block& block : readBlocks(buffer.lines, 1)) {
+        grid.setText(row, 1, block.name);
+        for (const std::string& line : block.data) {
+            const std::optional<DataLine> data = readDataLine(line);
+            if (data && week.contains(data->first, data->second)) {
+                grid.addText(row, (data->first - 1) * periods + data->second + 1, data->text);
+            }
+        }
+        ++row;
+    }
+}
+
+void layVertical(ReportGrid& grid, const ReportBuffer& buffer, const document::Week& week) {
+    const int days = std::max(week.daycount, 0);
+    const int periods = std::max(week.periodcount(), 0);
+    const int c0 = std::max(buffer.firstDataColumn, 3);
+    grid.resize(std::max(grid.rowCount(), periods * days + 3), std::max(grid.columnCount(), c0));
+    grid.merge({2, 1, 2, 2});
+    for (int d = 1; d <= days; ++d) {
+        const int first = (d - 1) * periods + 3;
+        grid.setText(first, 1, dayName(d));
+        grid.merge({first, 1, d * periods + 2, 1});
+        for (int p = 1; p <= periods; ++p) {
+            grid.setText(first + p - 1, 2, std::to_string(p));
+        }
+    }
+    int column = c0;
+    for (const Block& block : readBlocks(buffer.lines, 1)) {
+        grid.setText(2, column, block.name);
+        for (const std::string& line : block.data) {
+            const std::optional<DataLine> data = readDataLine(line);
+            if (data && week.contains(data->first, data->second)) {
+                grid.addText((data->first - 1) * periods + data->second + 2, column, data->text);
+            }
+        }
+        ++column;
+    }
+    setTitle(grid, 1, grid.columnCount() - 1, buffer.lines.front());
+}
+
+void layTable(ReportGrid& grid, const ReportBuffer& buffer) {
+    const int r0 = std::max(buffer.firstDataRow, 2);
+    const int c0 = std::max(buffer.firstDataColumn, 1);
+    grid.resize(std::max(grid.rowCount(), 2), std::max(grid.columnCount(), 2));
+    for (std::size_t i = 1; i < buffer.lines.size(); ++i) {
+        const std::optional<DataLine> data = readDataLine(buffer.lines[i]);
+        if (data && data->first >= 1 && data->second >= 1 && data->first <= kMaxGridColumns - c0 &&
+            data->second <= kMaxGridRows - r0) {
+            grid.addText(r0 + data->second - 1, c0 + data->first - 1, data->text);
+        }
+    }
+    setTitle(grid, 1, grid.columnCount() - 1, buffer.lines.front());
+}
+
+void layAdjustments(ReportGrid& grid, const ReportBuffer& buffer, const document::Week& week,
+                    const TextMetrics& metrics) {
+    grid.resize(std::max(grid.rowCount(), 3), std::max(grid.columnCount(), 3));
+    grid.setColumnWidth(2, 35 * metrics.width("汉", kDefaultFont, kDefaultFontSize));
+    setTitle(grid, 1, 2, buffer.lines.front());
+    grid.setText(2, 1, "班级");
+    grid.setText(2, 2, "调课说明");
+    int row = 3;
+    for (std::size_t i = 1; i < buffer.lines.size() && row < kMaxGridRows; ++i) {
+        const std::string& line = buffer.lines[i];
+        if (line.find('|') == std::string::npos) {
+            continue;
+        }
+        grid.setText(row, 1, common::field(line, '|', 1));
+        grid.setText(row, 2, adjustmentDescription(line, week));
+        ++row;
+    }
+}
+
+// A row is raised, never lowered, until the lines of each of its own cells fit; merged cells keep
+// the height their range gives them. The layout memory, applied afterwards, still has the last
+// word.
+void fitRowsToText(ReportGrid& grid, const TextMetrics& metrics) {
+    for (int row = 1; row < grid.rowCount(); ++row) {
+        int needed = 0;
+        for (int column = 1; column < grid.columnCount(); ++column) {
+            const GridCell& cell = grid.cell(row, column);
+            if (cell.text.find('\n') == std::string::npos || grid.mergeAt(row, column)) {
+                continue;
+            }
+            needed = std::max(needed, metrics.height(cell.text, cell.fontName, cell.fontSize) + 6);
+        }
+        if (needed > grid.rowHeight(row)) {
+            grid.setRowHeight(row, needed);
+        }
+    }
+}
+
+} // namespace
+
+ReportGrid layoutReport(const ReportBuffer& buffer, const LayoutOptions& options,
+                        const TextMetrics& metrics) {
+    ReportGrid grid;
+    grid.resize(1, 1);
+    grid.setColumnWidth(0, metrics.width("汉汉", kDefaultFont, kDefaultFontSize));
+    grid.setRowHeight(0, metrics.height("汉汉", kDefaultFont, kDefaultFontSize));
+    if (buffer.lines.empty()) {
+        return grid;
+    }
+    switch (buffer.kind) {
+    case ReportKind::Stacked:
+        layStacked(grid, buffer, options, metrics);
+        break;
+    case ReportKind::Horizontal:
+        layHorizontal(grid, buffer, options.week);
+        break;
+    case ReportKind::Table:
+        layTable(grid, buffer);
+        break;
+    case ReportKind::Vertical:
+        layVertical(grid, buffer, options.week);
+        break;
+    case ReportKind::Adjustments:
+        layAdjustments(grid, buffer, options.week, metrics);
+        break;
+    case ReportKind::None:
+        break;
+    }
+    fitRowsToText(grid, metrics);
+    return grid;
+}
+
+std::string adjustmentDescription(const std::string& recordLine, const document::Week& week) {
+    auto f = [&](int n) { return common::field(recordLine, '|', n); };
+    // "(teachers:venues)" of one side; nothing without a teacher.
+    auto people = [&](int teacher, int venue) {
+        const std::string teachers = f(teacher) + f(teacher + 3);
+        if (teachers.empty()) {
+            return std::string();
+        }
+        const std::string venues = f(venue) + f(venue + 3);
+        return "(" + teachers + (venues.empty() ? "" : ":" + venues) + ")";
+    };
+    std::string text;
+    if (const std::optional<common::Position> position = common::parsePosition(f(2))) {
+        text += dayName(position->day);
+        if (const std::optional<document::DayPart> part = week.partOf(position->period)) {
+            const char* partText = *part == document::DayPart::Early       ? "早自习第"
+                                   : *part == document::DayPart::Morning   ? "上午第"
+                                   : *part == document::DayPart::Afternoon ? "下午第"
+                                                                           : "晚自习第";
+            text += partText + std::to_string(week.numberInPart(position->period)) + "节";
+        }
+    }
+    text += "原<" + f(3) + f(6) + ">课程" + people(4, 5);
+    text += "—》 改上:<" + f(9) + f(12) + ">课程" + people(10, 11);
+    return text;
+}
+
+// ---- the size fields ----
+
+bool acceptedFieldCharacter(char c) {
+    return (c >= '0' && c <= '9') || c == '.' || c == '\b' || c == '\r' || c == '\n';
+}
+
+std::optional<double> fieldNumber(const std::string& text) {
+    const double value = common::firstdecimal(text);
+    if (value < 0 || !std::isfinite(value)) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+namespace {
+
+bool setSizes(ReportGrid& grid, const std::vector<int>& lines, double characters, int unit,
+              int extra, bool columns) {
+    if (!(characters > 0) || !std::isfinite(characters)) {
+        return false;
+    }
+    const double pixels = std::trunc(static_cast<double>(unit) * characters) + extra;
+    const int size = static_cast<int>(std::min(pixels, static_cast<double>(kMaxCellPixels)));
+    for (const int line : lines) {
+        if (columns) {
+            grid.setColumnWidth(line, size);
+        } else {
+            grid.setRowHeight(line, size);
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+bool setWidthsInCharacters(ReportGrid& grid, const std::vector<int>& columns, double characters,
+                           const TextMetrics& metrics) {
+    return setSizes(grid, columns, characters, metrics.width("汉", kDefaultFont, kDefaultFontSize),
+                    5, true);
+}
+
+bool setHeightsInCharacters(ReportGrid& grid, const std::vector<int>& rows, double characters,
+                            const TextMetrics& metrics) {
+    return setSizes(grid, rows, characters, metrics.height("汉", kDefaultFont, kDefaultFontSize), 6,
+                    false);
+}
+
+// ---- replace, copy, workbook ----
+
+std::optional<int> replaceAll(ReportGrid& grid, const std::string& find,
+                              const std::string& replacement) {
+    if (find.empty()) {
+        return std::nullopt;
+    }
+    int changed = 0;
+    for (int r = 0; r < grid.rowCount(); ++r) {
+        for (int c = 0; c < grid.columnCount(); ++c) {
+            std::string& text = grid.cellAt(r, c).text;
+            std::size_t at = text.find(find);
+            if (at == std::string::npos) {
+                continue;
+            }
+            for (; at != std::string::npos; at = text.find(find, at + replacement.size())) {
+                text.replace(at, find.size(), replacement);
+            }
+            ++changed;
+        }
+    }
+    return changed;
+}
+
+std::string replaceMessage(int changedCells) {
+    return changedCells > 0 ? "一共替换了 " + std::to_string(changedCells) + " 处"
+                            : "没有找到您要替换的内容";
+}
+
+namespace {
+
+std::string quoted(const std::string& text) {
+    if (text.find_first_of("\t\r\n\"") == std::string::npos) {
+        return text;
+    }
+    std::string out = "\"";
+    for (const char c : text) {
+        out += c;
+        if (c == '"') {
+            out += '"';
+        }
+    }
+    return out + "\"";
+}
+
+// The text a cell shows: a cell under a merge other than its first shows nothing.
+std::string shownText(const ReportGrid& grid, int row, int column) {
+    const std::optional<GridRange> merge = grid.mergeAt(row, column);
+    if (merge && (merge->firstRow != row || merge->firstColumn != column)) {
+        return {};
+    }
+    return grid.text(row, column);
+}
+
+} // namespace
+
+std::string copyText(const ReportGrid& grid, const std::optional<GridRange>& range) {
+    GridRange whole{1, 1, grid.rowCount() - 1, grid.columnCount() - 1};
+    if (range) {
+        whole.firstRow = std::max(whole.firstRow, range->firstRow);
+        whole.firstColumn = std::max(whole.firstColumn, range->firstColumn);
+        whole.lastRow = std::min(whole.lastRow, range->lastRow);
+        whole.lastColumn = std::min(whole.lastColumn, range->lastColumn);
+    }
+    std::string out;
+    for (int r = whole.firstRow; r <= whole.lastRow; ++r) {
+        for (int c = whole.firstColumn; c <= whole.lastColumn; ++c) {
+            if (c > whole.firstColumn) {
+                out += '\t';
+            }
+            out += quoted(shownText(grid, r, c));
+        }
+        out += '\n';
+    }
+    return out;
+}
+
+spreadsheet::Workbook toWorkbook(const ReportGrid& grid, const std::string& sheetName) {
+    spreadsheet::Workbook book;
+    spreadsheet::Sheet& sheet = book.addSheet(sheetName);
+    for (int r = 1; r < grid.rowCount(); ++r) {
+        for (int c = 1; c < grid.columnCount(); ++c) {
+            const GridCell& cell = grid.cell(r, c);
+            if (cell.text.empty()) {
+                continue;
+            }
+            spreadsheet::CellFormat format;
+            format.text = true;
+            format.centred = true;
+            format.bold = cell.fontSize >= 14;
+            format.fontSize = cell.fontSize;
+            format.wrap = cell.text.find('\n') != std::string::npos;
+            sheet.setText(r - 1, c - 1, cell.text, format);
+        }
+    }
+    for (const GridRange& m : grid.merges()) {
+        if (m.firstRow >= 1 && m.firstColumn >= 1) {
+            sheet.merge(m.firstRow - 1, m.firstColumn - 1, m.lastRow - 1, m.lastColumn - 1);
+        }
+    }
+    // A character of the sheet's default font is about 7 pixels wide; a point is 4/3 pixels.
+    for (int c = 1; c < grid.columnCount(); ++c) {
+        sheet.setColumnWidth(c - 1, grid.columnWidth(c) / 7.0);
+    }
+    for (int r = 1; r < grid.rowCount(); ++r) {
+        sheet.setRowHeight(r - 1, grid.rowHeight(r) * 0.75);
+    }
+    return book;
+}
+
+// ---- pages ----
+
+namespace {
+
+// One direction of the grid (rows or columns) to be cut into pages.
+struct Axis {
+    int first = 1;
+    int last = 0;
+    std::vector<int> sizes;                 // by grid index
+    std::vector<int> repeated;              // put first on every later page
+    int noBreakBefore = 0;                  // the first page does not end before this index
+    std::vector<std::pair<int, int>> spans; // merged rectangles along this direction
+    std::vector<int> blockStarts;           // kept together when they fit
+};
+
+std::vector<std::vector<int>> cut(const Axis& axis, int page) {
+    auto sum = [&](int from, int to) {
+        long long total = 0;
+        for (int i = from; i <= to; ++i) {
+            total += axis.sizes[static_cast<std::size_t>(i)];
+        }
+        return total;
+    };
+    std::vector<int> repeated = axis.repeated;
+    long long repeatedSize = 0;
+    for (const int i : repeated) {
+        repeatedSize += axis.sizes[static_cast<std::size_t>(i)];
+    }
+    if (repeatedSize >= page) {
+        repeated.clear();
+        repeatedSize = 0;
+    }
+    std::vector<std::vector<int>> pages;
+    int start = axis.first;
+    while (start <= axis.last) {
+        const long long room = pages.empty() ? page : page - repeatedSize;
+        int end = start; // one past the last that fits
+        for (long long used = 0;
+             end <= axis.last && used + axis.sizes[static_cast<std::size_t>(end)] <= room; ++end) {
+            used += axis.sizes[static_cast<std::size_t>(end)];
+        }
+        int lastOnPage = axis.last;
+        if (end == start) {
+            lastOnPage = start; // larger than a page: alone
+        } else if (end <= axis.last) {
+            // Break after `b`: not through a merge that fits on a page, not inside the first
+            // page's header, before a block that fits on a page.
+            auto allowed = [&](int b) {
+                if (pages.empty() && b + 1 < axis.noBreakBefore) {
+                    return false;
+                }
+                return std::none_of(axis.spans.begin(), axis.spans.end(), [&](const auto& s) {
+                    return s.first <= b && b < s.second && sum(s.first, s.second) <= room;
+                });
+            };
+            int b = end - 1;
+            const auto next =
+                std::upper_bound(axis.blockStarts.begin(), axis.blockStarts.end(), end);
+            if (next != axis.blockStarts.begin() && *(next - 1) > start) {
+                const int blockStart = *(next - 1);
+                const int blockEnd = next == axis.blockStarts.end() ? axis.last : *next - 1;
+                if (sum(blockStart, blockEnd) <= page - repeatedSize) {
+                    b = blockStart - 1;
+                }
+            }
+            while (b >= start && !allowed(b)) {
+                --b;
+            }
+            lastOnPage = b >= start ? b : end - 1;
+        }
+        std::vector<int> items = pages.empty() ? std::vector<int>{} : repeated;
+        for (int i = start; i <= lastOnPage; ++i) {
+            items.push_back(i);
+        }
+        pages.push_back(std::move(items));
+        start = lastOnPage + 1;
+    }
+    return pages;
+}
+
+} // namespace
+
+std::vector<PageSlice> paginate(const ReportGrid& grid, ReportKind kind, int pageWidth,
+                                int pageHeight) {
+    if (grid.rowCount() < 2 || grid.columnCount() < 2 || pageWidth < 1 || pageHeight < 1) {
+        return {};
+    }
+    Axis rows;
+    Axis columns;
+    rows.last = grid.rowCount() - 1;
+    columns.last = grid.columnCount() - 1;
+    for (int r = 0; r < grid.rowCount(); ++r) {
+        rows.sizes.push_back(grid.rowHeight(r));
+    }
+    for (int c = 0; c < grid.columnCount(); ++c) {
+        columns.sizes.push_back(grid.columnWidth(c));
+    }
+    for (const GridRange& m : grid.merges()) {
+        rows.spans.emplace_back(m.firstRow, m.lastRow);
+        columns.spans.emplace_back(m.firstColumn, m.lastColumn);
+    }
+    auto headers = [](Axis& axis, int from, int to) {
+        for (int i = from; i <= std::min(to, axis.last); ++i) {
+            axis.repeated.push_back(i);
+        }
+        axis.noBreakBefore = to + 1;
+    };
+    if (kind == ReportKind::Stacked) {
+        for (const int start : grid.blockStarts()) {
+            if (start >= rows.first && start <= rows.last) {
+                rows.blockStarts.push_back(start);
+            }
+        }
+    } else if (kind == ReportKind::Horizontal) {
+        headers(rows, 2, 3);
+        headers(columns, 1, 1);
+    } else if (kind == ReportKind::Vertical) {
+        headers(rows, 2, 2);
+        headers(columns, 1, 2);
+    }
+    std::vector<PageSlice> slices;
+    const std::vector<std::vector<int>> columnPages = cut(columns, pageWidth);
+    for (const std::vector<int>& rowPage : cut(rows, pageHeight)) {
+        for (const std::vector<int>& columnPage : columnPages) {
+            slices.push_back({rowPage, columnPage});
+        }
+    }
+    return slices;
+}
+
+} // namespace tabwright::reports
