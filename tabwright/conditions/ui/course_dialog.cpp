@@ -1,6 +1,8 @@
 #include "tabwright/conditions/ui/course_dialog.h"
 
 #include "common/ui/qt_text.h"
+#include "tabwright/reports/report_buffer.h"
+#include "tabwright/reports/ui/report_editor.h"
 
 #include <QBoxLayout>
 #include <QHeaderView>
@@ -48,7 +50,8 @@ void addTreeNode(QTreeWidgetItem* parent, const CourseTreeNode& node) {
 } // namespace
 
 CourseDialog::CourseDialog(shell::Session& session, common::UserDialogs& dialogs, QWidget* parent)
-    : GuardedDialog(parent), m_session(session), m_dialogs(dialogs) {
+    : GuardedDialog(parent), m_session(session), m_dialogs(dialogs),
+      m_openReport([this] { reports::ui::ReportEditor::open(m_session, m_dialogs, this); }) {
     setWindowTitle(QStringLiteral("全校课程名称输入及特征设置"));
     resize(980, 560);
 
@@ -260,8 +263,10 @@ void CourseDialog::save() {
 }
 
 void CourseDialog::preview() {
-    // The report editor takes m_table.previewLines() once it exists.
-    m_dialogs.message(common::MessageKind::Information, "此功能将在后续版本中提供。");
+    reports::ReportBuffer& report = m_session.reportBuffer();
+    report = reports::ReportBuffer::ofKind(reports::ReportKind::Table);
+    report.lines = m_table.previewLines();
+    m_openReport();
 }
 
 bool CourseDialog::mayClose() {

@@ -9,6 +9,8 @@
 #include "tabwright/conditions/course_table.h"
 #include "tabwright/shell/session.h"
 
+#include <functional>
+
 class QTableWidget;
 class QTreeWidget;
 
@@ -28,7 +30,12 @@ public:
     void insertSelectedCourses();
     // "保    存": closes when the rows were saved.
     void save();
+    // "预览及打印": the rows as shown become the session's report (a plain table), which the
+    // report editor then opens.
     void preview();
+
+    // What opens the report editor on the session's report (tests put a recorder here).
+    void setReportOpener(std::function<void()> open) { m_openReport = std::move(open); }
 
 protected:
     // Asks whether to save changed rows.
@@ -50,6 +57,7 @@ private:
     QTableWidget* m_grid = nullptr;
     QTreeWidget* m_tree = nullptr;
     bool m_filling = false;
+    std::function<void()> m_openReport;
 };
 
 } // namespace tabwright::conditions::ui

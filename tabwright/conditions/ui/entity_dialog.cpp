@@ -2,6 +2,8 @@
 
 #include "common/ui/qt_text.h"
 #include "tabwright/conditions/name_file.h"
+#include "tabwright/reports/report_buffer.h"
+#include "tabwright/reports/ui/report_editor.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -26,8 +28,6 @@ using common::ui::utf8;
 
 constexpr std::array<EntityKind, 3> kKinds{EntityKind::Classes, EntityKind::Teachers,
                                            EntityKind::Venues};
-
-const char* const kNotYet = "此功能将在后续版本中提供。";
 
 // Refuses every character the grid refuses in a name; whole names (a section marker, a repeated
 // name) are refused only when saving.
@@ -100,6 +100,7 @@ EntityDialog::EntityDialog(shell::Session& session, common::UserDialogs& dialogs
                             const std::vector<std::string>& preset) {
         return ExclusionDialog::ask(title, week, preset, this);
     };
+    m_openReport = [this] { reports::ui::ReportEditor::open(m_session, m_dialogs, this); };
     setWindowTitle(QStringLiteral("班级教师场地特征输入"));
     setWindowState(windowState() | Qt::WindowMaximized);
     resize(1100, 640);
@@ -404,8 +405,10 @@ void EntityDialog::save() {
 }
 
 void EntityDialog::print() {
-    // The report editor takes the three grids once it exists.
-    m_dialogs.message(common::MessageKind::Information, kNotYet);
+    reports::ReportBuffer& report = m_session.reportBuffer();
+    report = reports::ReportBuffer::ofKind(reports::ReportKind::Table);
+    report.lines = m_tables.previewLines();
+    m_openReport();
 }
 
 bool EntityDialog::mayClose() {

@@ -33,6 +33,8 @@ public:
     EntityDialog(shell::Session& session, common::UserDialogs& dialogs, QWidget* parent);
 
     void setPositionsAsker(PositionsAsker asker) { m_askPositions = std::move(asker); }
+    // What opens the report editor on the session's report (tests put a recorder here).
+    void setReportOpener(std::function<void()> open) { m_openReport = std::move(open); }
 
     QTabWidget* tabs() const { return m_tabs; }
     QTableWidget* grid(EntityKind kind) const { return m_grids[index(kind)]; }
@@ -47,6 +49,8 @@ public:
     void chooseMenuItem(EntityKind kind, int row, int column, int index);
     // "保    存": closes when the grids were saved.
     void save();
+    // "打    印": the three grids as shown become the session's report (one plain table), which
+    // the report editor then opens.
     void print();
 
     // The teaching-group commands; the current group is the one selected in the group list.
@@ -83,6 +87,7 @@ private:
     EntityTables m_tables;
     TeachingGroups m_groups;
     PositionsAsker m_askPositions;
+    std::function<void()> m_openReport;
     QTabWidget* m_tabs = nullptr;
     std::array<QTableWidget*, 3> m_grids{};
     QCheckBox* m_freeze = nullptr;

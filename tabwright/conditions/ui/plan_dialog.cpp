@@ -2,6 +2,8 @@
 
 #include "common/ui/qt_text.h"
 #include "tabwright/document/markers.h"
+#include "tabwright/reports/report_buffer.h"
+#include "tabwright/reports/ui/report_editor.h"
 #include "tabwright/shell/help_files.h"
 
 #include <QBoxLayout>
@@ -46,7 +48,8 @@ PlanDialog::PlanDialog(shell::Session& session, common::UserDialogs& dialogs, st
       m_openFile([](const std::filesystem::path& file) {
           return QDesktopServices::openUrl(
               QUrl::fromLocalFile(qt(std::filesystem::absolute(file).generic_string())));
-      }) {
+      }),
+      m_openReport([this] { reports::ui::ReportEditor::open(m_session, m_dialogs, this); }) {
     setWindowState(windowState() | Qt::WindowMaximized);
     resize(1100, 600);
 
@@ -69,7 +72,7 @@ PlanDialog::PlanDialog(shell::Session& session, common::UserDialogs& dialogs, st
     auto* other = button(QStringLiteral("另一班级"), QStringLiteral("other"), this);
     auto* ok = button(QStringLiteral("确定"), QStringLiteral("ok"), this);
     auto* cancel = button(QStringLiteral("取消"), QStringLiteral("cancel"), this);
-    auto* print = button(QStringLiteral("打 印"), QStringLiteral("print"), this);
+    auto* printButton = button(QStringLiteral("打 印"), QStringLiteral("print"), this);
     auto* video = button(QStringLiteral("视频演示"), QStringLiteral("video"), this);
     auto* copy =
         button(QStringLiteral("将该班教学计划复制到其它班级"), QStringLiteral("copy"), this);
@@ -88,8 +91,7 @@ PlanDialog::PlanDialog(shell::Session& session, common::UserDialogs& dialogs, st
     connect(other, &QPushButton::clicked, this, [this] { moveToChosen(); });
     connect(ok, &QPushButton::clicked, this, [this] { save(); });
     connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
-    // The report editor comes later.
-    connect(print, &QPushButton::clicked, this, [this] { notReady(); });
+    connect(printButton, &QPushButton::clicked, this, [this] { print(); });
     connect(video, &QPushButton::clicked, this, [this] { playVideo(); });
     connect(copy, &QPushButton::clicked, this, [this] { copyToClasses(); });
     connect(help, &QPushButton::clicked, this, [this] {
@@ -110,7 +112,7 @@ PlanDialog::PlanDialog(shell::Session& session, common::UserDialogs& dialogs, st
     buttons->addStretch();
     buttons->addWidget(ok);
     buttons->addWidget(cancel);
-    buttons->addWidget(print);
+    buttons->addWidget(printButton);
     buttons->addWidget(video);
 
     auto* layout = new QVBoxLayout(this);
@@ -163,8 +165,11 @@ void PlanDialog::playVideo() {
     }
 }
 
-void PlanDialog::notReady() {
-    m_dialogs.message(common::MessageKind::Information, "此功能将在后续版本中提供。");
+void PlanDialog::print() {
+    reports::ReportBuffer& report = m_session.reportBuffer();
+    report = reports::ReportBuffer::ofKind(reports::ReportKind::Table);
+    report.lines = m_table.previewLines();
+    m_openReport();
 }
 
 void PlanDialog::cellClicked(int row, int column) {

@@ -46,6 +46,9 @@ public:
     // "另一班级": saves, then shows the class chosen.
     void moveToChosen();
     void copyToClasses();
+    // "打 印": the grid as shown becomes the session's report (a plain table), which the report
+    // editor then opens.
+    void print();
 
     // Where the demonstration video is looked for (help/ below the folder; the program's folder
     // unless set) and how a file is handed to the system (false when it could not be).
@@ -53,6 +56,8 @@ public:
     void setFileOpener(std::function<bool(const std::filesystem::path&)> open) {
         m_openFile = std::move(open);
     }
+    // What opens the report editor on the session's report (tests put a recorder here).
+    void setReportOpener(std::function<void()> open) { m_openReport = std::move(open); }
 
 protected:
     // Asks whether to save a plan that was touched.
@@ -67,7 +72,6 @@ private:
     void chooseTeacher(int row);
     void chooseTeacherGroup(int row);
     void gridMenu(const QPoint& at);
-    void notReady();
     void playVideo();
 
     shell::Session& m_session;
@@ -80,6 +84,7 @@ private:
     bool m_courseColumnFixed = false; // the row header carries the course names
     std::filesystem::path m_dataFolder;
     std::function<bool(const std::filesystem::path&)> m_openFile;
+    std::function<void()> m_openReport;
 };
 
 } // namespace tabwright::conditions::ui

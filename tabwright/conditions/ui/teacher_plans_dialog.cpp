@@ -127,7 +127,6 @@ void TeacherPlansDialog::print() {
     if (m_print) {
         m_print(m_plans.printBuffer());
     }
-    m_dialogs.message(common::MessageKind::Information, "此功能将在后续版本中提供。");
 }
 
 } // namespace tabwright::conditions::ui

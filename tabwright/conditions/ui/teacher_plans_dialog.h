@@ -43,8 +43,7 @@ public:
     void rowClicked(int row);
     void showDetails();
     void hideDetails();
-    // Hands the print list of the rows shown to the print target; the report editor that lays it
-    // out is not there yet, which the window says.
+    // Hands the print list of the rows shown to the print target (which opens the report editor).
     void print();
 
 private:

@@ -14,6 +14,9 @@
 #include "tabwright/engine/scheduler/commands.h"
 #include "tabwright/engine/ui/exchange_settings_dialog.h"
 #include "tabwright/engine/ui/scheduling_settings_dialog.h"
+#include "tabwright/reports/print_commands.h"
+#include "tabwright/reports/ui/print_items_dialog.h"
+#include "tabwright/reports/ui/report_editor.h"
 #include "tabwright/shell/skins.h"
 #include "tabwright/shell/ui/grid_widget.h"
 #include "tabwright/shell/ui/help_windows.h"
@@ -23,6 +26,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDate>
 #include <QDialog>
 #include <QKeySequence>
 #include <QLabel>
@@ -477,19 +481,31 @@ void MainWindow::buildStatisticsMenu() {
     addItem(statistics, QStringLiteral("教师教学计划统计"), [this] {
         conditions::ui::TeacherPlansDialog::open(
             *m_session,
-            [this](reports::ReportBuffer buffer) { m_session->reportBuffer() = std::move(buffer); },
+            [this](reports::ReportBuffer buffer) {
+                m_session->reportBuffer() = std::move(buffer);
+                reports::ui::ReportEditor::open(*m_session, *m_dialogs, this);
+            },
             this);
     });
     addLaterItems(statistics, {"教师课时、教案统计"});
 }
 
 void MainWindow::buildPrintMenu() {
-    addLaterItems(menuBar()->addMenu(QStringLiteral("打印课表")),
-                  {"设置打印项目", "课表导出到Excel模板", "打印竖式全校总课表",
-                   "打印竖式若干班级课程表", "打印竖式若干教师任课表", "打印若干场地使用情况表",
-                   "按科目打印竖式教师任课表", "打印竖式学生课程表", "打印横式全校总课程表",
-                   "打印横式若干班级课程表", "打印横式若干教师任课表", "打印横式若干场地使用详情",
-                   "按科目打印横式教师任课表", "打印横式学生课程表", "打印本次调课记录"});
+    QMenu* print = menuBar()->addMenu(QStringLiteral("打印课表"));
+    addItem(print, QStringLiteral("设置打印项目"), [this] {
+        reports::ui::PrintItemsDialog dialog(m_session->printSettings(), *m_dialogs, this);
+        dialog.exec();
+    });
+    addLaterItems(print, {"课表导出到Excel模板"});
+    for (const reports::PrintCommandInfo& info : reports::printCommands()) {
+        addItem(print, qt(info.menuText), [this, command = info.command] {
+            const std::string today =
+                utf8(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+            if (reports::runPrintCommand(*m_session, command, m_session->printSettings(), today)) {
+                reports::ui::ReportEditor::open(*m_session, *m_dialogs, this);
+            }
+        });
+    }
 }
 
 void MainWindow::buildHelpMenu() {

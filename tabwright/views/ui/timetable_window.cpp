@@ -5,6 +5,7 @@
 #include "tabwright/conditions/teacher_plans.h"
 #include "tabwright/conditions/ui/floating_timetable.h"
 #include "tabwright/engine/ui/exchange_settings_dialog.h"
+#include "tabwright/reports/ui/report_editor.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -139,8 +140,7 @@ void TimetableWindow::build() {
     auto* print = button("打        印", "print", this);
     connect(print, &QPushButton::clicked, this, [this] {
         m_session.reportBuffer() = m_view.print();
-        // The report editor that lays the buffer out comes with a later version.
-        QMessageBox::information(this, windowTitle(), QStringLiteral("此功能将在后续版本中提供。"));
+        reports::ui::ReportEditor::open(m_session, m_session.dialogs(), this);
     });
     auto* place = button("安排课程", "place", this);
     connect(place, &QPushButton::clicked, this, [this] {

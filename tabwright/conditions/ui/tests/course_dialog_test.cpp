@@ -2,6 +2,7 @@
 
 #include "common/progress.h"
 #include "common/testing/scripted_dialogs.h"
+#include "tabwright/reports/report_buffer.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -15,6 +16,7 @@
 
 #include "tabwright/conditions/ui/tests/demo_session.h"
 
+#include <algorithm>
 #include <filesystem>
 
 using tabwright::conditions::ui::CourseDialog;
@@ -103,15 +105,38 @@ TEST(CourseDialog, EnterOnTheLastRowAppendsARow) {
     EXPECT_EQ(dialog.grid()->currentRow(), 2);
 }
 
-TEST(CourseDialog, AsksBeforeClosingWithChangesAndPreviewIsNotReady) {
+TEST(CourseDialog, PreviewPutsTheRowsShownInThePlainTableReport) {
+    Fixture f({"语文|上午多|"});
+    CourseDialog dialog(f.session, f.dialogs, nullptr);
+    dialog.grid()->item(0, 0)->setText(QStringLiteral("数学")); // unsaved
+    f.session.reportBuffer() = tabwright::reports::ReportBuffer::ofKind(
+        tabwright::reports::ReportKind::Stacked); // an earlier report
+    f.session.reportBuffer().appendBlock("一班", {"语文|1.1|"});
+    std::vector<tabwright::reports::ReportBuffer> opened;
+    dialog.setReportOpener([&] { opened.push_back(f.session.reportBuffer()); });
+    dialog.findChild<QPushButton*>(QStringLiteral("preview"))->click();
+
+    ASSERT_EQ(opened.size(), 1U);
+    const tabwright::reports::ReportBuffer& report = opened.front();
+    EXPECT_EQ(report.kind, tabwright::reports::ReportKind::Table);
+    EXPECT_EQ(report.firstDataRow, 2);
+    EXPECT_EQ(report.firstDataColumn, 1);
+    ASSERT_EQ(report.lines.size(), 1U + 8 * 2);
+    EXPECT_EQ(Lines(report.lines.begin(), report.lines.begin() + 5),
+              (Lines{"全校课程名称及特征值", "课程名称|1.1|", "数学|1.2|", "周课时分配|2.1|",
+                     "上午多|2.2|"}));
+    EXPECT_EQ(report.lines.back(), "|8.2|");
+    EXPECT_TRUE(f.dialogs.shownTexts().empty());
+    EXPECT_FALSE(f.session.modified());
+}
+
+TEST(CourseDialog, AsksBeforeClosingWithChanges) {
     Fixture f({"语文|"});
     CourseDialog dialog(f.session, f.dialogs, nullptr);
-    dialog.findChild<QPushButton*>(QStringLiteral("preview"))->click();
     dialog.grid()->item(0, 0)->setText(QStringLiteral("数学"));
     f.dialogs.queueAnswer(common::Answer::Cancel);
     dialog.findChild<QPushButton*>(QStringLiteral("cancel"))->click();
-    EXPECT_EQ(f.dialogs.shownTexts(),
-              (Lines{"此功能将在后续版本中提供。", "是否保存对课程特征所作的修改特征?"}));
+    EXPECT_EQ(f.dialogs.shownTexts(), (Lines{"是否保存对课程特征所作的修改特征?"}));
     EXPECT_EQ(f.session.document().lines(), (Lines{"course_begin", "语文|", "course_end"}));
     EXPECT_FALSE(f.session.modified());
     EXPECT_TRUE(f.dialogs.allAnswersUsed());

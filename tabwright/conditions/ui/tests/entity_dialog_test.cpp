@@ -3,6 +3,7 @@
 #include "common/progress.h"
 #include "common/testing/scripted_dialogs.h"
 #include "tabwright/document/markers.h"
+#include "tabwright/reports/report_buffer.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -16,6 +17,7 @@
 
 #include "tabwright/conditions/ui/tests/demo_session.h"
 
+#include <algorithm>
 #include <filesystem>
 
 using tabwright::conditions::EntityKind;
@@ -118,10 +120,25 @@ TEST(EntityDialog, ShowsTheDemoAndAppliesColumnMenus) {
     dialog.chooseMenuItem(EntityKind::Teachers, 0, 7, exclusive);
     EXPECT_EQ(titles.size(), 2U);
 
-    // Print goes to the report editor, which is not there yet.
+    // Print: the three grids as shown (unsaved changes included) one below the other in one
+    // plain-table report, then the report editor. 12 classes in rows 3-14, 33 teachers in 18-50,
+    // 2 venues in 54-55.
+    int opened = 0;
+    dialog.setReportOpener([&] { ++opened; });
     button(dialog, "print")->click();
-    EXPECT_EQ(f.dialogs.shownTexts(),
-              (Lines{"“王丽娟”教师不能与自己互斥!", "此功能将在后续版本中提供。"}));
+    EXPECT_EQ(opened, 1);
+    const tabwright::reports::ReportBuffer& report = f.session.reportBuffer();
+    EXPECT_EQ(report.kind, tabwright::reports::ReportKind::Table);
+    EXPECT_EQ(report.firstDataRow, 2);
+    ASSERT_FALSE(report.lines.empty());
+    EXPECT_EQ(report.lines.front(), "全校班级、教师、场地特征值");
+    EXPECT_EQ(report.lines.size(), 1U + (1 + 3 * 13) + (1 + 17 * 34) + (1 + 3 * 3));
+    for (const char* cell : {"班级特征值|1.1|", "班级名称|1.2|", "初一(1)班|1.3|",
+                             "教师特征值|1.16|", "王丽娟|1.18|", "优先安排|7.18|", "余晨|1.50|",
+                             "教学场地特征值|1.52|", "场地名称|1.53|", "无限制|3.54|"}) {
+        EXPECT_EQ(std::count(report.lines.begin(), report.lines.end(), cell), 1) << cell;
+    }
+    EXPECT_EQ(f.dialogs.shownTexts(), (Lines{"“王丽娟”教师不能与自己互斥!"}));
 
     dialog.save();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);

@@ -3,6 +3,7 @@
 #include "common/progress.h"
 #include "common/testing/scripted_dialogs.h"
 #include "tabwright/document/markers.h"
+#include "tabwright/reports/report_buffer.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -14,6 +15,7 @@
 
 #include "tabwright/conditions/ui/tests/demo_session.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -117,12 +119,25 @@ TEST(PlanDialog, MovesBetweenClassesAndAsksBeforeClosing) {
     click(dialog, "other");
     EXPECT_EQ(dialog.table().className(), "初一(1)班");
 
-    // The student-group chooser lists the walking-class groups (the demo has none); the report
-    // editor is not there yet and the test has no demonstration video.
+    // The student-group chooser lists the walking-class groups (the demo has none).
     f.dialogs.queueChoice({});
     dialog.chooseMenuItem(0, tabwright::conditions::PlanStudentGroup, 0);
     EXPECT_EQ(f.dialogs.choiceRequests().back().title, "请选择“初一(1)班:语文”的学生分组");
+
+    // Print: the plan shown as a plain-table report, then the report editor.
+    std::vector<tabwright::reports::ReportBuffer> reports;
+    dialog.setReportOpener([&] { reports.push_back(f.session.reportBuffer()); });
     click(dialog, "print");
+    ASSERT_EQ(reports.size(), 1U);
+    const tabwright::reports::ReportBuffer& report = reports.front();
+    EXPECT_EQ(report.kind, tabwright::reports::ReportKind::Table);
+    EXPECT_EQ(report.firstDataColumn, 1);
+    ASSERT_EQ(report.lines.size(), 1U + 17 * 13);
+    EXPECT_EQ(Lines(report.lines.begin(), report.lines.begin() + 3),
+              (Lines{"教学计划", "课程名称|1.1|", "语文|1.2|"}));
+    EXPECT_EQ(std::count(report.lines.begin(), report.lines.end(), "上下午周课时|4.1|"), 1);
+
+    // The test has no demonstration video.
     // The demonstration video: missing, handed to the system, or refused by it.
     const fs::path data = tabwright::conditions::ui::testing::testFolder("tw_plan_video_");
     fs::remove_all(data);
@@ -150,8 +165,7 @@ TEST(PlanDialog, MovesBetweenClassesAndAsksBeforeClosing) {
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(
         f.dialogs.shownTexts(),
-        (Lines{"此功能将在后续版本中提供。",
-               "演示文件：" + video.generic_string() + " 没找到，可能丢失，请重新安装本软件。",
+        (Lines{"演示文件：" + video.generic_string() + " 没找到，可能丢失，请重新安装本软件。",
                "演示文件：" + video.generic_string() + " 无法打开！", "请选择复制教学计划的方式！",
                "是否保存对“初一(1)班”教学计划所作的修改?",
                "是否保存对“初一(1)班”教学计划所作的修改?"}));

@@ -99,7 +99,7 @@ TEST(TeacherPlansDialog, ShowsSummariesAndOpensDetailsOnClickAndButtons) {
     ASSERT_TRUE(printed);
     EXPECT_EQ(printed->lines.front(), "教师任课情况");
     EXPECT_EQ(printed->lines.size(), 1u + 6u * 6u);
-    EXPECT_EQ(f.dialogs.shownTexts(), Lines{"此功能将在后续版本中提供。"});
+    EXPECT_TRUE(f.dialogs.shownTexts().empty());
 
     button(dialog, "close")->click();
     EXPECT_FALSE(dialog.isVisible());

@@ -17,6 +17,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 
@@ -413,6 +414,48 @@ TEST(MainWindow, YesToTheCourseFeatureQuestionOpensTheCourseWindow) {
     window.runCommand(&tabwright::engine::SchedulingCommands::jiaoshiClick); // teachers first
     watcher.stop();
     EXPECT_EQ(opened, QStringList{QStringLiteral("全校课程名称输入及特征设置")});
+    answerNextBox(QMessageBox::No);
+    window.close();
+}
+
+TEST(MainWindow, ThePrintMenuOpensTheReportEditor) {
+    MainWindow window(settingsFile());
+    window.openFile(demo());
+    ASSERT_TRUE(window.runCommand(&tabwright::engine::SchedulingCommands::N22Click));
+    QStringList opened;
+    QString title;
+    QTimer watcher;
+    watcher.setInterval(10);
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* chooser = dynamic_cast<common::ui::ChooserDialog*>(modal)) {
+            chooser->findChild<QListWidget*>()->setCurrentRow(0);
+            static_cast<QDialog*>(chooser)->accept();
+        } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            box->buttons().first()->click();
+        } else if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+            opened << dialog->windowTitle();
+            if (auto* grid = dialog->findChild<QTableWidget*>(QStringLiteral("grid"))) {
+                title = grid->item(1, 1) ? grid->item(1, 1)->text() : QString();
+            }
+            if (auto* close = dialog->findChild<QAbstractButton*>(QStringLiteral("close"))) {
+                close->click();
+            } else {
+                dialog->reject();
+            }
+        }
+    });
+    watcher.start();
+    window.action(QStringLiteral("设置打印项目"))->trigger();
+    window.action(QStringLiteral("打印竖式全校总课表"))->trigger();
+    EXPECT_EQ(title, QStringLiteral("全校总课程表"));
+    window.action(QStringLiteral("打印竖式若干班级课程表"))->trigger();
+    EXPECT_EQ(title, QStringLiteral("初一(1)班 课程表"));
+    watcher.stop();
+    EXPECT_EQ(opened, (QStringList{QStringLiteral("选择打印项目"), QStringLiteral("编辑课表"),
+                                   QStringLiteral("编辑课表")}));
+    // The layout of each kind is remembered beside path.ini.
+    EXPECT_TRUE(fs::exists(settingsFile().parent_path() / "printparameter.dll"));
     answerNextBox(QMessageBox::No);
     window.close();
 }
