@@ -57,24 +57,24 @@ document::Week weekOf(shell::Session& session) {
     return read.week ? *read.week : document::Week{};
 }
 
-// The layout memory file's lines; none when it is missing or cannot be read.
+// The layout memory file's lines; none when it is missing or cannot be read. Lines are decoded
+// one by one, so a damaged line is skipped without costing the others.
 std::vector<std::string> readLayoutLines(const std::filesystem::path& file) {
     std::string error;
     const std::optional<std::string> bytes = common::readWholeFile(file, error);
     if (!bytes) {
         return {};
     }
-    const common::Conversion text = common::gb18030ToUtf8(*bytes);
-    if (!text.ok) {
-        return {};
-    }
     std::vector<std::string> lines;
-    std::istringstream in(text.text);
+    std::istringstream in(*bytes);
     for (std::string line; std::getline(in, line);) {
         if (!line.empty() && line.back() == '\r') {
             line.pop_back();
         }
-        lines.push_back(line);
+        common::Conversion text = common::gb18030ToUtf8(line);
+        if (text.ok) {
+            lines.push_back(std::move(text.text));
+        }
     }
     return lines;
 }

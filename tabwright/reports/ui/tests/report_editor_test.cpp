@@ -6,10 +6,14 @@
 #include "tabwright/reports/ui/report_painter.h"
 #include "tabwright/views/tests/view_fixture.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -115,6 +119,19 @@ TEST(ReportEditor, AVerticalClassReportEditedPrintedToPdfAndRemembered) {
         EXPECT_TRUE(contains(pdfText(pdf, 2), "三班 课程表"));
         EXPECT_FALSE(contains(pdfText(pdf, 2), "二班 课程表"));
     }
+
+    // The preview draws the same pages through the same painter.
+    int previewPages = 0;
+    QTimer::singleShot(0, [&] {
+        if (auto* dialog = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget())) {
+            if (const auto* view = dialog->findChild<QPrintPreviewWidget*>()) {
+                previewPages = view->pageCount();
+            }
+            dialog->reject();
+        }
+    });
+    editor->preview();
+    EXPECT_EQ(previewPages, 2);
 
     // Replace all: every occurrence, counted by cells.
     editor->findField()->setText(QStringLiteral("语文"));
