@@ -1,5 +1,6 @@
 #include "tabwright/reports/report_grid.h"
 
+#include "common/codepage.h"
 #include "common/fields.h"
 
 #include <algorithm>
@@ -47,18 +48,57 @@ std::optional<int> marker(std::string_view line, std::string_view suffix) {
     return common::strictInteger(line.substr(0, line.size() - suffix.size()));
 }
 
+// The block markers of a line, with the trailing carriage returns and blanks ignored.
+std::string_view trimmed(const std::string& raw) {
+    std::string_view line = raw;
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) {
+        line.remove_suffix(1);
+    }
+    return line;
+}
+
 } // namespace
 
 LayoutMemory LayoutMemory::parse(const std::vector<std::string>& lines) {
+    std::vector<Line> read;
+    for (const std::string& line : lines) {
+        const common::Conversion bytes = common::utf8ToGb18030(line);
+        read.push_back({bytes.ok ? bytes.text : line, line});
+    }
+    return fromLines(std::move(read));
+}
+
+LayoutMemory LayoutMemory::read(std::string_view fileBytes) {
+    std::vector<Line> read;
+    std::size_t start = 0;
+    while (start < fileBytes.size()) {
+        std::size_t end = fileBytes.find('\n', start);
+        if (end == std::string_view::npos) {
+            end = fileBytes.size();
+        }
+        std::string bytes(fileBytes.substr(start, end - start));
+        if (!bytes.empty() && bytes.back() == '\r') {
+            bytes.pop_back();
+        }
+        common::Conversion text = common::gb18030ToUtf8(bytes);
+        read.push_back({std::move(bytes),
+                        text.ok ? std::optional<std::string>(std::move(text.text)) : std::nullopt});
+        start = end + 1;
+    }
+    return fromLines(std::move(read));
+}
+
+LayoutMemory LayoutMemory::fromLines(std::vector<Line> lines) {
     LayoutMemory memory;
+    memory.m_lines = std::move(lines);
     std::vector<Entry>* open = nullptr; // the block being read; nullptr between blocks
     int openKind = 0;
     bool skipping = false; // inside a block of an unknown kind
-    for (const std::string& raw : lines) {
-        std::string_view line = raw;
-        while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) {
-            line.remove_suffix(1);
+    for (const Line& raw : memory.m_lines) {
+        if (!raw.text) {
+            continue;
         }
+        const std::string_view line = trimmed(*raw.text);
         if (const std::optional<int> kind = marker(line, "@begin")) {
             open = nullptr;
             skipping = !knownKind(*kind);
@@ -112,17 +152,82 @@ LayoutMemory LayoutMemory::parse(const std::vector<std::string>& lines) {
     return memory;
 }
 
+std::vector<LayoutMemory::Line> LayoutMemory::written() const {
+    const auto blockLines = [](int kind, const std::vector<Entry>& entries) {
+        std::vector<Line> out;
+        const auto add = [&](const std::string& text) {
+            const common::Conversion bytes = common::utf8ToGb18030(text);
+            out.push_back({bytes.ok ? bytes.text : text, text});
+        };
+        add(std::to_string(kind) + "@begin");
+        for (const Entry& e : entries) {
+            add(common::join({std::to_string(e.column), std::to_string(e.row),
+                              std::to_string(e.width), std::to_string(e.height),
+                              std::to_string(e.fontSize), e.fontName},
+                             '|'));
+        }
+        add(std::to_string(kind) + "@end");
+        return out;
+    };
+    const auto entriesOf = [this](int kind) -> const std::vector<Entry>& {
+        return std::find_if(m_blocks.begin(), m_blocks.end(),
+                            [&](const auto& b) { return b.first == kind; })
+            ->second;
+    };
+    const auto remembered = [this](int kind) {
+        return std::find(m_remembered.begin(), m_remembered.end(), kind) != m_remembered.end();
+    };
+
+    std::vector<Line> out;
+    std::vector<int> placed;
+    int dropping = 0; // the remembered kind whose old block is being left out
+    for (const Line& line : m_lines) {
+        const std::string_view text = line.text ? trimmed(*line.text) : std::string_view();
+        const std::optional<int> begin = line.text ? marker(text, "@begin") : std::nullopt;
+        if (dropping != 0) {
+            if (begin) {
+                dropping = 0; // a begin ends a block that lacks its end
+            } else {
+                if (line.text && marker(text, "@end") == dropping) {
+                    dropping = 0;
+                }
+                continue;
+            }
+        }
+        if (begin && remembered(*begin)) {
+            dropping = *begin;
+            if (std::find(placed.begin(), placed.end(), *begin) == placed.end()) {
+                placed.push_back(*begin);
+                const std::vector<Line> block = blockLines(*begin, entriesOf(*begin));
+                out.insert(out.end(), block.begin(), block.end());
+            }
+            continue;
+        }
+        out.push_back(line);
+    }
+    for (const int kind : m_remembered) {
+        if (std::find(placed.begin(), placed.end(), kind) == placed.end()) {
+            const std::vector<Line> block = blockLines(kind, entriesOf(kind));
+            out.insert(out.end(), block.begin(), block.end());
+        }
+    }
+    return out;
+}
+
 std::vector<std::string> LayoutMemory::lines() const {
     std::vector<std::string> out;
-    for (const auto& [kind, entries] : m_blocks) {
-        out.push_back(std::to_string(kind) + "@begin");
-        for (const Entry& e : entries) {
-            out.push_back(common::join({std::to_string(e.column), std::to_string(e.row),
-                                        std::to_string(e.width), std::to_string(e.height),
-                                        std::to_string(e.fontSize), e.fontName},
-                                       '|'));
+    for (const Line& line : written()) {
+        if (line.text) {
+            out.push_back(*line.text);
         }
-        out.push_back(std::to_string(kind) + "@end");
+    }
+    return out;
+}
+
+std::string LayoutMemory::fileBytes() const {
+    std::string out;
+    for (const Line& line : written()) {
+        out += line.bytes + "\r\n";
     }
     return out;
 }
@@ -179,6 +284,9 @@ void LayoutMemory::remember(int kind, const ReportGrid& grid) {
         m_blocks.emplace_back(kind, std::move(entries));
     } else {
         block->second = std::move(entries);
+    }
+    if (std::find(m_remembered.begin(), m_remembered.end(), kind) == m_remembered.end()) {
+        m_remembered.push_back(kind);
     }
 }
 

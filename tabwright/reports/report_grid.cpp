@@ -70,6 +70,9 @@ int FixedMetrics::height(const std::string& text, const std::string&, int) const
 void ReportGrid::resize(int rows, int columns) {
     rows = std::clamp(rows, 0, kMaxGridRows);
     columns = std::clamp(columns, 0, kMaxGridColumns);
+    if (columns > 0 && static_cast<long long>(rows) * columns > kMaxGridCells) {
+        rows = static_cast<int>(kMaxGridCells / columns);
+    }
     m_cells.resize(static_cast<std::size_t>(rows));
     for (std::vector<GridCell>& row : m_cells) {
         row.resize(static_cast<std::size_t>(columns));
@@ -90,7 +93,12 @@ bool ReportGrid::reach(int row, int column) {
         return false;
     }
     if (row >= rowCount() || column >= columnCount()) {
-        resize(std::max(row + 1, rowCount()), std::max(column + 1, columnCount()));
+        const int rows = std::max(row + 1, rowCount());
+        const int columns = std::max(column + 1, columnCount());
+        if (static_cast<long long>(rows) * columns > kMaxGridCells) {
+            return false;
+        }
+        resize(rows, columns);
     }
     return true;
 }
@@ -173,7 +181,8 @@ void ReportGrid::markBlockStart(int row) {
 const std::vector<int>& ReportGrid::blockStarts() const { return m_blockStarts; }
 
 void ReportGrid::insertRow(int row) {
-    if (row < 0 || row >= kMaxGridRows || rowCount() >= kMaxGridRows) {
+    if (row < 0 || row >= kMaxGridRows || rowCount() >= kMaxGridRows ||
+        static_cast<long long>(std::max(row, rowCount()) + 1) * columnCount() > kMaxGridCells) {
         return;
     }
     if (row > rowCount()) {
@@ -456,21 +465,28 @@ void layAdjustments(ReportGrid& grid, const ReportBuffer& buffer, const document
     }
 }
 
-// A row is raised, never lowered, until the lines of each of its own cells fit; merged cells keep
-// the height their range gives them. The layout memory, applied afterwards, still has the last
-// word.
+// A row is raised, never lowered, until each of its own cells' text fits: its lines, each wrapped
+// at the column's width as the painter wraps it; merged cells keep the height their range gives
+// them. The layout memory, applied afterwards, still has the last word.
 void fitRowsToText(ReportGrid& grid, const TextMetrics& metrics) {
     for (int row = 1; row < grid.rowCount(); ++row) {
         int needed = 0;
         for (int column = 1; column < grid.columnCount(); ++column) {
             const GridCell& cell = grid.cell(row, column);
-            if (cell.text.find('\n') == std::string::npos || grid.mergeAt(row, column)) {
+            if (cell.text.empty() || grid.mergeAt(row, column)) {
                 continue;
             }
-            needed = std::max(needed, metrics.height(cell.text, cell.fontName, cell.fontSize) + 6);
+            const int room = std::max(grid.columnWidth(column) - 2, 1);
+            int lines = 0;
+            for (const std::string& line : common::split(cell.text + "\n", '\n')) {
+                const int width = metrics.width(line, cell.fontName, cell.fontSize);
+                lines += std::max(1, (width + room - 1) / room);
+            }
+            const int lineHeight = metrics.height("汉", cell.fontName, cell.fontSize);
+            needed = std::max(needed, lines * lineHeight + 6);
         }
         if (needed > grid.rowHeight(row)) {
-            grid.setRowHeight(row, needed);
+            grid.setRowHeight(row, std::min(needed, kMaxCellPixels));
         }
     }
 }

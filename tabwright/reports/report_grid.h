@@ -23,6 +23,9 @@ inline constexpr int kDefaultColumnWidth = 64;
 // The largest grid: positions beyond are never stored (a report line pointing there is skipped).
 inline constexpr int kMaxGridRows = 100000;
 inline constexpr int kMaxGridColumns = 2000;
+// And at most this many cells (about 80 MB); the whole school of a large school across or
+// stacked teacher timetables of 500 teachers need well under a fifth of it.
+inline constexpr long long kMaxGridCells = 1'000'000;
 // The widest column and the highest row the size fields and the layout memory set.
 inline constexpr int kMaxCellPixels = 2000;
 
@@ -191,20 +194,28 @@ std::vector<PageSlice> paginate(const ReportGrid& grid, ReportKind kind, int pag
 // functions work on the UTF-8 lines.
 class LayoutMemory {
 public:
-    // Malformed lines, lines outside a block and blocks of unknown kinds are skipped; widths and
-    // heights are clamped to 1..2000 pixels, font sizes to 4..96; an empty font name is the
-    // default font. A begin line inside a block, or the end of the lines, ends the open block with
-    // what it holds. A kind's second block adds to its first. Nothing fails.
+    // For applying, malformed lines, lines outside a block and blocks of unknown kinds are
+    // skipped; widths and heights are clamped to 1..2000 pixels, font sizes to 4..96; an empty
+    // font name is the default font. A begin line inside a block, or the end of the lines, ends
+    // the open block with what it holds. A kind's second block adds to its first. Nothing fails.
+    // Whatever is not rewritten by remember() is written back exactly as read, damaged lines and
+    // other programs' blocks included. lines: UTF-8.
     static LayoutMemory parse(const std::vector<std::string>& lines);
+    // The file's bytes (GB18030, lines ended by CR LF or LF). A line that is not GB18030 is kept
+    // as it is for writing back and never applied.
+    static LayoutMemory read(std::string_view fileBytes);
+    // The lines to write (UTF-8; lines that could not be decoded left out) and the file's bytes
+    // (GB18030, CR LF, undecodable lines as they were).
     std::vector<std::string> lines() const;
+    std::string fileBytes() const;
 
     bool has(int kind) const;
     // Opening step 3: widths of existing columns, heights of existing rows, font size and name of
     // existing cells. A font name the machine lacks is the window's to map.
     void apply(int kind, ReportGrid& grid) const;
-    // Closing: this kind's block replaced by the grid's cells (columns and rows from 1 to the
-    // last, column by column), in its place or else at the end; the other kinds' blocks stay as
-    // they were. Kinds other than 1-4, 6-8 and 10 are not remembered.
+    // Closing: this kind's blocks replaced by one block of the grid's cells (columns and rows
+    // from 1 to the last, column by column), where its first block stood or else at the end; the
+    // rest stays as it was. Kinds other than 1-4, 6-8 and 10 are not remembered.
     void remember(int kind, const ReportGrid& grid);
 
 private:
@@ -216,7 +227,16 @@ private:
         int fontSize = kDefaultFontSize;
         std::string fontName;
     };
-    std::vector<std::pair<int, std::vector<Entry>>> m_blocks; // in file order
+    struct Line {
+        std::string bytes;               // as stored
+        std::optional<std::string> text; // UTF-8, when it could be decoded
+    };
+    static LayoutMemory fromLines(std::vector<Line> lines);
+    std::vector<Line> written() const;
+
+    std::vector<Line> m_lines;                                // as read
+    std::vector<std::pair<int, std::vector<Entry>>> m_blocks; // parsed, in file order
+    std::vector<int> m_remembered;                            // kinds rewritten since reading
 };
 
 } // namespace tabwright::reports

@@ -90,7 +90,7 @@ TEST(LayoutMemory, RememberingAKindKeepsTheOthersAndReappliesOnReopening) {
 }
 
 TEST(LayoutMemory, DamagedLinesAreSkippedOrClampedAndOtherBlocksSurvive) {
-    const LayoutMemory memory = LayoutMemory::parse({
+    const std::vector<std::string> file = {
         "junk before any block",
         "1@begin",
         "1|1|-5|0|12|宋体|",                 // negative and zero sizes: clamped to 1
@@ -102,7 +102,7 @@ TEST(LayoutMemory, DamagedLinesAreSkippedOrClampedAndOtherBlocksSurvive) {
         "0|1|40|30|12|宋体|",                // the margin
         "5|1|40|30|12|",                     // a field short
         "5|1|40|30|12|宋体|extra|",          // a field over
-        "5@begin",                           // a kind that does not exist: its block is dropped
+        "5@begin",                           // a kind that does not exist: never applied
         "6|1|40|30|12|宋体|",
         "5@end",
         "2@begin", // the kind-1 block lacks its end: this begin ends it
@@ -112,19 +112,77 @@ TEST(LayoutMemory, DamagedLinesAreSkippedOrClampedAndOtherBlocksSurvive) {
         "2@end",
         "4@begin",
         "1|1|70|30|12|宋体|", // the file ends inside the block
-    });
-    const std::vector<std::string> expected = {
-        "1@begin", "1|1|1|1|12|宋体|", "2|1|2000|2000|96|楷体|", "3|1|40|30|4|宋体|",
-        "1@end",   "2@begin",          "1|1|50|30|12|宋体|",     "2|2|60|30|12|宋体|",
-        "2@end",   "4@begin",          "1|1|70|30|12|宋体|",     "4@end",
     };
-    EXPECT_EQ(memory.lines(), expected);
+    LayoutMemory memory = LayoutMemory::parse(file);
+    EXPECT_TRUE(memory.has(1));
     EXPECT_FALSE(memory.has(5));
+    ReportGrid grid;
+    grid.resize(3, 7);
+    memory.apply(1, grid);
+    EXPECT_EQ(grid.columnWidth(1), 1);
+    EXPECT_EQ(grid.rowHeight(1), 30); // the row's last entry wins
+    EXPECT_EQ(grid.columnWidth(2), 2000);
+    EXPECT_EQ(grid.cell(1, 2).fontSize, 96);
+    EXPECT_EQ(grid.cell(1, 2).fontName, "楷体");
+    EXPECT_EQ(grid.cell(1, 3).fontSize, 4);
+    EXPECT_EQ(grid.cell(1, 3).fontName, kDefaultFont);
+    EXPECT_EQ(grid.columnWidth(4), kDefaultColumnWidth);
+    EXPECT_EQ(grid.columnWidth(5), kDefaultColumnWidth);
+    ReportGrid two;
+    two.resize(3, 3);
+    memory.apply(2, two);
+    EXPECT_EQ(two.columnWidth(1), 50);
+    EXPECT_EQ(two.columnWidth(2), 60);
+    ReportGrid four;
+    four.resize(2, 2);
+    memory.apply(4, four);
+    EXPECT_EQ(four.columnWidth(1), 70);
 
-    // A kind's second block adds to its first; an empty memory writes nothing.
-    const LayoutMemory twice = LayoutMemory::parse(
-        {"3@begin", "1|1|40|30|12|宋体|", "3@end", "3@begin", "1|2|40|50|12|宋体|", "3@end"});
-    EXPECT_EQ(twice.lines(), (std::vector<std::string>{"3@begin", "1|1|40|30|12|宋体|",
-                                                       "1|2|40|50|12|宋体|", "3@end"}));
+    // Nothing remembered: the file is written back as read. Remembering kind 2 replaces its block
+    // and nothing else: the junk, the other kinds' blocks and their damaged lines stay.
+    const std::vector<std::string>& unchanged = file;
+    EXPECT_EQ(memory.lines(), unchanged);
+    ReportGrid small;
+    small.setText(1, 1, "x");
+    small.setColumnWidth(1, 77);
+    memory.remember(2, small);
+    std::vector<std::string> expected(unchanged.begin(), unchanged.begin() + 14);
+    expected.insert(expected.end(), {"2@begin", "1|1|77|30|12|宋体|", "2@end"});
+    expected.insert(expected.end(), unchanged.begin() + 19, unchanged.end());
+    EXPECT_EQ(memory.lines(), expected);
+
+    // A kind's second block adds to its first; remembering it writes one block where the first
+    // stood; an empty memory writes nothing.
+    LayoutMemory twice = LayoutMemory::parse({"3@begin", "1|1|40|30|12|宋体|", "3@end", "7@begin",
+                                              "3@end", "3@begin", "1|2|40|50|12|宋体|", "3@end"});
+    ReportGrid three;
+    three.resize(3, 2);
+    twice.apply(3, three);
+    EXPECT_EQ(three.rowHeight(1), 30);
+    EXPECT_EQ(three.rowHeight(2), 50);
+    twice.remember(3, small);
+    EXPECT_EQ(twice.lines(), (std::vector<std::string>{"3@begin", "1|1|77|30|12|宋体|", "3@end",
+                                                       "7@begin", "3@end"}));
     EXPECT_TRUE(LayoutMemory::parse({}).lines().empty());
+}
+
+// The stored file: GB18030 with CR LF; a line that is not GB18030 is never applied but is written
+// back byte for byte.
+TEST(LayoutMemory, TheFileIsGb18030AndUndecodableLinesSurvive) {
+    const std::string bad = "9|9|9|9|9|\x81\x20|"; // a lead byte without its trail byte
+    const std::string bytes = "2@begin\r\n1|1|40|30|12|\xcb\xce\xcc\xe5|\r\n" + bad + "\r\n2@end\n";
+    LayoutMemory memory = LayoutMemory::read(bytes);
+    ReportGrid grid;
+    grid.resize(2, 2);
+    memory.apply(2, grid);
+    EXPECT_EQ(grid.cell(1, 1).fontName, "宋体");
+    EXPECT_EQ(grid.columnWidth(1), 40);
+    ReportGrid small;
+    small.resize(2, 2);
+    memory.remember(1, small);
+    const std::string written = memory.fileBytes();
+    const std::string head = "2@begin\r\n1|1|40|30|12|\xcb\xce\xcc\xe5|\r\n" + bad + "\r\n";
+    EXPECT_EQ(written.substr(0, head.size()), head);
+    EXPECT_NE(written.find("2@end\r\n1@begin\r\n1|1|64|30|12|\xcb\xce\xcc\xe5|\r\n1@end\r\n"),
+              std::string::npos);
 }

@@ -212,6 +212,8 @@ TEST(ReportGridLayout, PlainTableAndEmptyBuffers) {
     table.appendCell("a|b", 4, 1); // a "|" inside the text
     table.lines.push_back("bad|0.1|");
     table.lines.push_back("bad|99999999.1|");
+    table.lines.push_back("bad|1990.99990|");       // inside both limits, but 200 million cells
+    table.appendCell("一二三四五六七八九十", 1, 2); // wraps into three lines at 64 pixels
     const ReportGrid grid = layoutReport(table, options(), kMetrics);
     EXPECT_EQ(grid.text(4, 2), "x\ny");
     EXPECT_EQ(grid.text(2, 4), "a|b");
@@ -219,6 +221,7 @@ TEST(ReportGridLayout, PlainTableAndEmptyBuffers) {
     EXPECT_TRUE(merged(grid, {1, 1, 1, 4}));
     EXPECT_EQ(grid.columnCount(), 5);
     EXPECT_TRUE(find(grid, "bad").empty());
+    EXPECT_EQ(grid.rowHeight(3), 3 * 16 + 6);
 
     // No kind, no lines, an empty record: the margins only.
     for (const ReportBuffer& empty : {ReportBuffer{}, ReportBuffer::ofKind(ReportKind::Stacked),

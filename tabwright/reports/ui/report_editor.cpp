@@ -1,6 +1,5 @@
 #include "tabwright/reports/ui/report_editor.h"
 
-#include "common/codepage.h"
 #include "common/fields.h"
 #include "common/file_io.h"
 #include "common/ui/qt_text.h"
@@ -33,7 +32,6 @@
 
 #include <algorithm>
 #include <set>
-#include <sstream>
 
 namespace tabwright::reports::ui {
 
@@ -57,26 +55,19 @@ document::Week weekOf(shell::Session& session) {
     return read.week ? *read.week : document::Week{};
 }
 
-// The layout memory file's lines; none when it is missing or cannot be read. Lines are decoded
-// one by one, so a damaged line is skipped without costing the others.
-std::vector<std::string> readLayoutLines(const std::filesystem::path& file) {
+// The layout memory as stored: empty when the file does not exist yet; nothing when it exists
+// but cannot be read (then it is neither applied nor overwritten).
+std::optional<LayoutMemory> readLayoutMemory(const std::filesystem::path& file) {
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec) && !ec) {
+        return LayoutMemory::parse({});
+    }
     std::string error;
     const std::optional<std::string> bytes = common::readWholeFile(file, error);
     if (!bytes) {
-        return {};
+        return std::nullopt;
     }
-    std::vector<std::string> lines;
-    std::istringstream in(*bytes);
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r') {
-            line.pop_back();
-        }
-        common::Conversion text = common::gb18030ToUtf8(line);
-        if (text.ok) {
-            lines.push_back(std::move(text.text));
-        }
-    }
-    return lines;
+    return LayoutMemory::read(*bytes);
 }
 
 void setPageFor(QPagedPaintDevice& device, ReportKind kind) {
@@ -103,7 +94,9 @@ ReportEditor::ReportEditor(shell::Session& session, common::UserDialogs& dialogs
     m_grid = layoutReport(session.reportBuffer(),
                           {weekOf(session), session.printSettings().emptyRowAfterTimetables},
                           QtTextMetrics{});
-    LayoutMemory::parse(readLayoutLines(m_layoutFile)).apply(static_cast<int>(m_kind), m_grid);
+    if (const std::optional<LayoutMemory> memory = readLayoutMemory(m_layoutFile)) {
+        memory->apply(static_cast<int>(m_kind), m_grid);
+    }
 
     auto* panel = new QVBoxLayout;
     auto* sizes = new QGroupBox(QStringLiteral("指定宽高"), this);
@@ -430,18 +423,16 @@ void ReportEditor::rememberLayout() {
         return;
     }
     m_remembered = true;
-    LayoutMemory memory = LayoutMemory::parse(readLayoutLines(m_layoutFile));
-    memory.remember(static_cast<int>(m_kind), m_grid);
-    std::string text;
-    for (const std::string& line : memory.lines()) {
-        text += line + "\r\n";
+    std::optional<LayoutMemory> memory = readLayoutMemory(m_layoutFile);
+    if (!memory) {
+        m_dialogs.message(common::MessageKind::Warning,
+                          "表格的宽高没有记住：" + m_layoutFile.generic_string() + " 无法读取");
+        return;
     }
-    const common::Conversion bytes = common::utf8ToGb18030(text);
+    memory->remember(static_cast<int>(m_kind), m_grid);
     std::error_code ec;
     std::filesystem::create_directories(m_layoutFile.parent_path(), ec);
-    const common::FileResult written = bytes.ok
-                                           ? common::writeFileVerified(m_layoutFile, bytes.text)
-                                           : common::FileResult{false, "版式含有无法保存的文字"};
+    const common::FileResult written = common::writeFileVerified(m_layoutFile, memory->fileBytes());
     if (!written.ok) {
         m_dialogs.message(common::MessageKind::Warning, "表格的宽高没有记住：" + written.error);
     }
