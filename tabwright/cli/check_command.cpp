@@ -6,6 +6,7 @@
 #include "tabwright/engine/initialisation.h"
 #include "tabwright/engine/reports/anomaly_reports.h"
 #include "tabwright/engine/timetable_block.h"
+#include "tabwright/views/timetable_check.h"
 
 #include <nlohmann/json.hpp>
 
@@ -16,7 +17,55 @@ namespace tabwright::cli {
 using nlohmann::ordered_json;
 using namespace tabwright::document;
 
+namespace {
+
+// --item: one item of the check window, in the window's order; prints the window's overall text.
+// The item's field is --period for the period items and --x for the morning and afternoon counts;
+// the input box the uneven and period items ask is answered with --x (default as in the window).
+int checkItemCommand(const Arguments& a, int number, std::ostream& out, std::ostream& err) {
+    const views::CheckItemInfo& info = views::checkItems()[static_cast<std::size_t>(number - 1)];
+    const bool periodItem = info.hasField && info.captionAfter == "节次任课过多检查";
+    std::string field;
+    common::NonInteractiveDialogs dialogs;
+    if (periodItem) {
+        field = a.option("--period").value_or(info.fieldDefault);
+        dialogs.setTextAnswer(a.option("--x").value_or("3"));
+    } else if (info.hasField) {
+        field = a.option("--x").value_or(info.fieldDefault);
+    } else if (info.item == views::CheckItem::Uneven) {
+        dialogs.setTextAnswer(a.option("--x").value_or("2"));
+    }
+    int code = kOk;
+    std::optional<OpenSchool> school =
+        openSchool(a.positional[0], a, err, code, "排课条件不完整，无法检查。");
+    if (!school) {
+        return code;
+    }
+    if (!views::checkItemEnabled(info.item, school->engine.week)) {
+        return fail(err, "这个课表没有" + info.caption + "所查的时段", kFailed);
+    }
+    views::TimetableCheck check;
+    if (!check.run(school->engine, info.item, field, dialogs)) {
+        return fail(err, dialogs.messages().empty() ? "检查没有进行" : dialogs.messages().back(),
+                    kFailed);
+    }
+    out << check.overallText();
+    return kOk;
+}
+
+} // namespace
+
 int checkCommand(const Arguments& a, std::ostream& out, std::ostream& err) {
+    if (a.option("--item")) {
+        const auto item = common::strictInteger(*a.option("--item"));
+        if (a.positional.size() != 1 || !item || *item < 1 || *item > 13 || a.option("--report")) {
+            return fail(err,
+                        std::string("check 需要一个课表文件和 --item 1..13（或 --report 1..9）\n") +
+                            commandUsage("check"),
+                        kUsage);
+        }
+        return checkItemCommand(a, *item, out, err);
+    }
     const auto report = common::strictInteger(a.option("--report").value_or(""));
     if (a.positional.size() != 1 || !report || *report < 1 || *report > 9) {
         return fail(err, std::string("check 需要一个课表文件和 --report 1..9\n") + kUsageText,

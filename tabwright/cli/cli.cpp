@@ -66,6 +66,12 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     if (args[0] == "plans") {
         return plansCommand(parsed, out, err);
     }
+    if (args[0] == "free-teachers") {
+        return freeTeachersCommand(parsed, out, err);
+    }
+    if (args[0] == "teaching-load") {
+        return teachingLoadCommand(parsed, out, err);
+    }
     return fail(err, "未知命令 " + args[0] + "\n" + kUsageText, kUsage);
 }
 

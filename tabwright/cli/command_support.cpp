@@ -30,6 +30,17 @@ const char* const kUsageText =
     "  tabwright-cli check FILE.tz --report 1..9 [--x N] [--part morning|afternoon]\n"
     "      [--period P] [--json] [--password TEXT]\n"
     "      课表检查报告\n"
+    "  tabwright-cli check FILE.tz --item 1..13 [--period N] [--x X] [--password TEXT]\n"
+    "      “课表检查”窗口的检查项目（按窗口中的次序），输出窗口显示的整体情况\n"
+    "      （--period：节次项目的第几节；--x：不均匀、节次过多的阈值或上午/下午超过的节数）\n"
+    "  tabwright-cli free-teachers FILE.tz --at DAY.PART.FROM-TO[,...] [--grades 7,8] [--strict]\n"
+    "      [--password TEXT]\n"
+    "      同时符合这些时间条件的空课教师（PART：early、morning、afternoon、evening；\n"
+    "      如 1.morning.3-4 为星期一上午第3至4节；--grades：所属年级，--strict：严格的年级条件）\n"
+    "  tabwright-cli teaching-load FILE.tz --mode NAME --classes A,B --from D.P --to D.P [--json]\n"
+    "      [--password TEXT]\n"
+    "      教师课时、教案份数统计（NAME：按年级科目分类、按科目分类统计、统计明细课时表、\n"
+    "      仅统计总课时数、统计教案份数；节次包括早晚自习，从每天第1节数起）\n"
     "  tabwright-cli view FILE.tz (--class|--teacher|--venue) NAME [--hide ITEMS] [--groups]\n"
     "      [--json] [--password TEXT]\n"
     "      一个班级的课程表、一位教师的任课表或一个场地的使用详情，及其未排课程\n"
@@ -64,8 +75,12 @@ std::string commandUsage(const std::string& command) {
     if (start == std::string::npos) {
         return {};
     }
-    std::size_t end = text.find("\n  tabwright-cli ", start + head.size());
-    end = end == std::string::npos ? text.size() : end + 1;
+    // A command may have several forms, one after the other.
+    std::size_t end = start;
+    while (end < text.size() && text.compare(end, head.size(), head) == 0) {
+        end = text.find("\n  tabwright-cli ", end + head.size());
+        end = end == std::string::npos ? text.size() : end + 1;
+    }
     return "用法:\n" + text.substr(start, end - start);
 }
 
@@ -73,12 +88,13 @@ namespace {
 
 const std::set<std::string> kFlags = {
     "--json",      "--yes",           "--no",     "--pairs", "--early-first", "--no-completion",
-    "--no-search", "--strict-wishes", "--groups", "--tsv",   "--empty-row"};
+    "--no-search", "--strict-wishes", "--groups", "--tsv",   "--empty-row",   "--strict"};
 const std::set<std::string> kOptions = {
     "--password", "--chain",      "--command", "--seed",   "--runs",    "--classes",
     "--teachers", "--courses",    "-o",        "--report", "--x",       "--part",
     "--period",   "--time-limit", "--morning", "--class",  "--teacher", "--venue",
-    "--hide",     "--venues",     "--course",  "--items",  "--xlsx",    "--against"};
+    "--hide",     "--venues",     "--course",  "--items",  "--xlsx",    "--against",
+    "--item",     "--at",         "--grades",  "--mode",   "--from",    "--to"};
 
 } // namespace
 

@@ -74,5 +74,7 @@ int importFetCommand(const Arguments& a, std::ostream& out, std::ostream& err);
 int plansCommand(const Arguments& a, std::ostream& out, std::ostream& err);
 int viewCommand(const Arguments& a, std::ostream& out, std::ostream& err);
 int reportCommand(const Arguments& a, std::ostream& out, std::ostream& err);
+int freeTeachersCommand(const Arguments& a, std::ostream& out, std::ostream& err);
+int teachingLoadCommand(const Arguments& a, std::ostream& out, std::ostream& err);
 
 } // namespace tabwright::cli

@@ -687,3 +687,34 @@ print(json.dumps([ws["A1"].value, ws["B2"].value, ws["B6"].value, ws["A17"].valu
         EXPECT_NE(m_err.str().find(c.said), std::string::npos) << m_err.str();
     }
 }
+
+TEST_F(CliTest, CheckItemPrintsTheCheckWindowsOverallText) {
+    const fs::path path = write("school.tz", file(kSchool));
+    const struct {
+        std::vector<std::string> args;
+        int code;
+        const char* printed;
+    } cases[] = {
+        {{"--item", "9", "--x", "1"}, 0, "<张三>教师上午任课数：\n该教师在上午安排了 1 节课程\n"},
+        {{"--item", "6", "--period", "1", "--x", "1"},
+         0,
+         "<张三>：\n该教师在上午第：1 节，安排了 1 节课程\n"},
+        {{"--item", "6", "--period", "1"}, 0, "所有教师在该位置课时数均正常！\n"},
+        {{"--item", "13"}, 0, "所有场地在其相应 尽量不排 的位置均无课程！\n"},
+        {{"--item", "1"},
+         0,
+         "      <初一1班>班未排课程：\n 早自习: 语文 1节; \n 上下午: 语文 4节; 音乐 0.5节; \n"
+         " 晚自习: 语文 2节; \n      <初一2班>班未排课程：\n 上下午: 语文 6节; \n"
+         " 晚自习: 语文 1节; \n"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"check", path.string()};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        EXPECT_EQ(run(args), c.code) << m_err.str();
+        EXPECT_EQ(m_out.str(), c.printed);
+    }
+    EXPECT_EQ(run({"check", path.string(), "--item", "6", "--period", "5"}), 1);
+    EXPECT_NE(m_err.str().find("输入错误！上午仅有 4 节课！"), std::string::npos) << m_err.str();
+    EXPECT_EQ(run({"check", path.string(), "--item", "14"}), 2);
+    EXPECT_EQ(run({"check", path.string(), "--item", "1", "--report", "9"}), 2);
+}

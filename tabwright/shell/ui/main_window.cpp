@@ -22,6 +22,9 @@
 #include "tabwright/shell/ui/help_windows.h"
 #include "tabwright/shell/ui/password_dialog.h"
 #include "tabwright/shell/ui/skin_loader.h"
+#include "tabwright/views/ui/check_window.h"
+#include "tabwright/views/ui/free_teacher_window.h"
+#include "tabwright/views/ui/teaching_load_window.h"
 #include "tabwright/views/ui/timetable_window.h"
 
 #include <QApplication>
@@ -469,7 +472,10 @@ void MainWindow::buildViewMenu() {
     addItem(
         view, QStringLiteral("场地课表查看"), [this] { openView(views::ViewMode::Venue, {}); },
         true);
-    addLaterItems(view, {"空课教师查看", "课表检查"});
+    addItem(view, QStringLiteral("空课教师查看"),
+            [this] { views::ui::FreeTeacherWindow::open(*m_session, m_freeTeachers, this); });
+    addItem(view, QStringLiteral("课表检查"),
+            [this] { views::ui::CheckWindow::open(*m_session, *m_viewState, this); });
 }
 
 void MainWindow::buildInvigilationMenu() {
@@ -487,7 +493,8 @@ void MainWindow::buildStatisticsMenu() {
             },
             this);
     });
-    addLaterItems(statistics, {"教师课时、教案统计"});
+    addItem(statistics, QStringLiteral("教师课时、教案统计"),
+            [this] { views::ui::TeachingLoadWindow::open(*m_session, this); });
 }
 
 void MainWindow::buildPrintMenu() {

@@ -9,6 +9,7 @@
 #include "tabwright/engine/run_options.h"
 #include "tabwright/shell/main_grid.h"
 #include "tabwright/shell/session.h"
+#include "tabwright/views/free_teachers.h"
 #include "tabwright/views/view_lines.h"
 
 #include <QMainWindow>
@@ -109,6 +110,8 @@ private:
     QList<QAction*> m_timetableActions; // disabled while a run is active
     // The view's options, grid font and sizes, kept while the program runs.
     std::unique_ptr<views::ui::ViewWindowState> m_viewState;
+    // The free-teacher finder's condition store and upper grade ticks, kept while the program runs.
+    views::FreeTeacherState m_freeTeachers;
 };
 
 } // namespace tabwright::shell::ui

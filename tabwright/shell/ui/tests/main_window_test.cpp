@@ -459,3 +459,27 @@ TEST(MainWindow, ThePrintMenuOpensTheReportEditor) {
     answerNextBox(QMessageBox::No);
     window.close();
 }
+
+TEST(MainWindow, TheCheckFinderAndStatisticsItemsOpenTheirWindows) {
+    MainWindow window(settingsFile());
+    window.openFile(demo());
+    ASSERT_TRUE(window.runCommand(&tabwright::engine::SchedulingCommands::N22Click));
+    QStringList opened;
+    QTimer watcher;
+    watcher.setInterval(10);
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            opened << dialog->windowTitle();
+            dialog->reject();
+        }
+    });
+    watcher.start();
+    window.action(QStringLiteral("课表检查"))->trigger();
+    window.action(QStringLiteral("空课教师查看"))->trigger();
+    window.action(QStringLiteral("教师课时、教案统计"))->trigger();
+    watcher.stop();
+    EXPECT_EQ(opened, (QStringList{QStringLiteral("课表检查"), QStringLiteral("空课教师查看"),
+                                   QStringLiteral("教师课时、教案份数统计")}));
+    answerNextBox(QMessageBox::No);
+    window.close();
+}
