@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <ostream>
 
 namespace tabwright::cli {
@@ -32,7 +33,16 @@ int checkItemCommand(const Arguments& a, int number, std::ostream& out, std::ost
         dialogs.setTextAnswer(a.option("--x").value_or("3"));
     } else if (info.hasField) {
         field = a.option("--x").value_or(info.fieldDefault);
-    } else if (info.item == views::CheckItem::Uneven) {
+    }
+    // The window's fields take digits only; an input box's answer is read like the window reads
+    // it (the first run of digits, -1 without one).
+    if (info.hasField && (field.empty() || !std::all_of(field.begin(), field.end(), [](char c) {
+                              return c >= '0' && c <= '9';
+                          }))) {
+        return fail(err, std::string(periodItem ? "--period" : "--x") + " 只能是数字：" + field,
+                    kUsage);
+    }
+    if (info.item == views::CheckItem::Uneven) {
         dialogs.setTextAnswer(a.option("--x").value_or("2"));
     }
     int code = kOk;
@@ -42,7 +52,10 @@ int checkItemCommand(const Arguments& a, int number, std::ostream& out, std::ost
         return code;
     }
     if (!views::checkItemEnabled(info.item, school->engine.week)) {
-        return fail(err, "这个课表没有" + info.caption + "所查的时段", kFailed);
+        const std::string part = info.item == views::CheckItem::EarlyPeriod       ? "早自习"
+                                 : info.item == views::CheckItem::AfternoonPeriod ? "下午"
+                                                                                  : "晚自习";
+        return fail(err, "这个课表没有" + part + "，不能做这项检查", kFailed);
     }
     views::TimetableCheck check;
     if (!check.run(school->engine, info.item, field, dialogs)) {

@@ -138,17 +138,24 @@ int freeTeachersCommand(const Arguments& a, std::ostream& out, std::ostream& err
     }
     const engine::Engine& e = school->engine;
     // The window silently leaves out a range it cannot store; here it is refused, so the answer
-    // never rests on fewer times than were asked for. A later item for the same day and part
-    // replaces an earlier one, as storing again in the window does.
+    // never rests on fewer times than were asked for. The store holds one range per day and part:
+    // a second item for the same day and part is refused, not merged.
     views::FreeTeacherState state;
+    std::set<std::pair<int, views::FreePart>> seen;
     for (const AtItem& item : items) {
         if (item.day > e.week.daycount) {
-            return fail(err, item.text + "：" + std::string(views::kFreeNoSuchDay), kUsage);
+            return fail(err, item.text + "：" + std::string(views::kFreeNoSuchDay), kFailed);
         }
         const int periods = views::freePartPeriods(e.week, item.part);
         const std::string caption(views::freePartCaption(item.part));
         if (periods <= 0) {
-            return fail(err, item.text + "：该课表没有" + caption + "的课程！", kUsage);
+            return fail(err, item.text + "：该课表没有" + caption + "的课程！", kFailed);
+        }
+        if (!seen.emplace(item.day, item.part).second) {
+            return fail(err,
+                        item.text + "：同一天的" + caption +
+                            "只能给出一个节次范围（如 1.morning.1-3），请合并后再查询",
+                        kUsage);
         }
         if (item.from < 1 || item.to > periods || item.from > item.to) {
             return fail(err,

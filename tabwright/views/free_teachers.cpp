@@ -182,9 +182,7 @@ std::set<int> teacherGrades(const engine::Engine& engine, int teacher) {
             continue;
         }
         const int grade = engine.classtable[static_cast<std::size_t>(a.classIndex)].grade;
-        if (grade >= 1 && grade <= 12) {
-            grades.insert(grade);
-        }
+        grades.insert(grade >= 1 && grade <= 12 ? grade : 0);
     }
     return grades;
 }

@@ -119,8 +119,9 @@ struct GradeFilter {
     bool filters() const { return !grades.empty() && grades.size() < 12; }
 };
 
-// The distinct grades (1 to 12) of the classes of the teacher's assignments; a class without a
-// grade adds none.
+// The distinct grades of the classes of the teacher's assignments; a class without a grade (none
+// from 1 to 12) adds 0, which no ticked grade matches, so its teacher never passes the strict
+// filter.
 std::set<int> teacherGrades(const engine::Engine& engine, int teacher);
 // Strict: the teacher's grades are exactly the ticked ones; otherwise at least one is ticked.
 bool passesGradeFilter(const engine::Engine& engine, int teacher, const GradeFilter& filter);

@@ -258,10 +258,12 @@ std::string TimetableCheck::text(int row) const {
     if (row > 0) {
         return objectText(m_list[static_cast<std::size_t>(row)], true);
     }
-    if (!hasObjects()) {
-        return checkItemInfo(m_item).nothingFound + "\n";
-    }
-    std::string text;
+    // The wishes the last run relaxed are no finding of their own: without another object the
+    // text says nothing was found, and shows them after it.
+    const bool onlyRelaxed =
+        std::all_of(m_list.begin() + 1, m_list.end(),
+                    [](const std::string& n) { return n == engine::kRelaxedWishesTitle; });
+    std::string text = onlyRelaxed ? checkItemInfo(m_item).nothingFound + "\n" : std::string();
     for (std::size_t i = 1; i < m_list.size(); ++i) {
         text += objectText(m_list[i], false);
     }

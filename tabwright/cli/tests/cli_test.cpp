@@ -716,5 +716,10 @@ TEST_F(CliTest, CheckItemPrintsTheCheckWindowsOverallText) {
     EXPECT_EQ(run({"check", path.string(), "--item", "6", "--period", "5"}), 1);
     EXPECT_NE(m_err.str().find("输入错误！上午仅有 4 节课！"), std::string::npos) << m_err.str();
     EXPECT_EQ(run({"check", path.string(), "--item", "14"}), 2);
+    for (const char* period : {"-2", "2.9", ""}) {
+        EXPECT_EQ(run({"check", path.string(), "--item", "6", "--period", period}), 2) << period;
+    }
+    EXPECT_EQ(run({"check", path.string(), "--item", "9", "--x", "4x"}), 2);
+    EXPECT_NE(m_err.str().find("--x 只能是数字：4x"), std::string::npos) << m_err.str();
     EXPECT_EQ(run({"check", path.string(), "--item", "1", "--report", "9"}), 2);
 }

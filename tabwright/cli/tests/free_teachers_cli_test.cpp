@@ -174,6 +174,7 @@ TEST_F(FreeTeachersCli, RefusesMalformedTimesAndGrades) {
     const struct {
         std::vector<std::string> args;
         const char* said;
+        int code = 2;
     } cases[] = {
         {{}, "需要一个课表文件和 --at"},
         {{"--at", "1.morning.3"}, "DAY.PART.FROM-TO"},
@@ -181,7 +182,8 @@ TEST_F(FreeTeachersCli, RefusesMalformedTimesAndGrades) {
         {{"--at", "1.morning.-4"}, "DAY.PART.FROM-TO"},
         {{"--at", "1.noon.1-2"}, "未知的时段 noon"},
         {{"--at", "8.morning.1-2"}, "星期应为 1 到 7"},
-        {{"--at", "6.morning.1-2"}, "6.morning.1-2：该课表没有该天的课程！"},
+        {{"--at", "6.morning.1-2"}, "6.morning.1-2：该课表没有该天的课程！", 1},
+        {{"--at", "1.morning.1-1,1.morning.3-3"}, "同一天的上午只能给出一个节次范围"},
         {{"--at", "1.morning.3-5"}, "上午仅有 4 节课"},
         {{"--at", "1.morning.4-3"}, "上午仅有 4 节课"},
         {{"--at", "1.afternoon.0-1"}, "下午仅有 3 节课"},
@@ -189,7 +191,7 @@ TEST_F(FreeTeachersCli, RefusesMalformedTimesAndGrades) {
         {{"--at", "1.morning.3-4", "--grades", "初一"}, "--grades 应为 1 到 12"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(run(c.args), 2) << c.said;
+        EXPECT_EQ(run(c.args), c.code) << c.said;
         EXPECT_NE(m_err.str().find(c.said), std::string::npos) << m_err.str();
         EXPECT_TRUE(m_out.str().empty());
     }

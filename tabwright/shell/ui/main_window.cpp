@@ -205,7 +205,11 @@ void MainWindow::openView(views::ViewMode mode, const std::string& name) {
         return;
     }
     views::ui::TimetableWindow::open(*m_session, *m_viewState, mode, name, this);
-    // The view changed the engine's timetable only: the grid shows it afresh.
+    showChangedTimetable();
+}
+
+void MainWindow::showChangedTimetable() {
+    // A window changed the engine's timetable only: the grid shows it afresh.
     m_grid->clearSelection();
     m_grid->refresh();
     m_gridWidget->showGrid();
@@ -474,8 +478,10 @@ void MainWindow::buildViewMenu() {
         true);
     addItem(view, QStringLiteral("空课教师查看"),
             [this] { views::ui::FreeTeacherWindow::open(*m_session, m_freeTeachers, this); });
-    addItem(view, QStringLiteral("课表检查"),
-            [this] { views::ui::CheckWindow::open(*m_session, *m_viewState, this); });
+    addItem(view, QStringLiteral("课表检查"), [this] {
+        views::ui::CheckWindow::open(*m_session, *m_viewState, this);
+        showChangedTimetable(); // repairs made in the views it opened
+    });
 }
 
 void MainWindow::buildInvigilationMenu() {

@@ -58,6 +58,8 @@ public:
     void refreshAll();
     // The timetable view in a mode: for a name, or (empty) after the chooser; the main grid is
     // rebuilt when it closes.
+    // After a window that changed the timetable: the grid afresh, selection cleared.
+    void showChangedTimetable();
     void openView(views::ViewMode mode, const std::string& name);
     // A position editor case from the "排课条件" menu: its prerequisites, the entity, the window.
     void openPositions(conditions::PositionCase kind);

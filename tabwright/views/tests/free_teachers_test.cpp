@@ -235,6 +235,19 @@ TEST(FreeTeacherQuery, GradeFilterStrictAndNot) {
     }
     EXPECT_EQ(teacherGrades(f.engine(), f.engine().teacherIndex("丙")), (std::set<int>{7, 8, 9}));
     EXPECT_TRUE(f.dialogs.shown().empty()); // every class has a grade: nothing asked
+
+    // 甲's grade-8 class loses its grade: 甲 still teaches grade 7 (not strict), but no longer
+    // exactly the ticked grades.
+    const int jia = f.engine().teacherIndex("甲");
+    for (const auto& a : f.engine().teacherloadtable[static_cast<std::size_t>(jia)].assignments) {
+        auto& grade = f.session.engine().classtable[static_cast<std::size_t>(a.classIndex)].grade;
+        if (grade == 8) {
+            grade = -1;
+        }
+    }
+    EXPECT_EQ(teacherGrades(f.engine(), jia), (std::set<int>{0, 7}));
+    EXPECT_TRUE(passesGradeFilter(f.engine(), jia, {{7}, false}));
+    EXPECT_FALSE(passesGradeFilter(f.engine(), jia, {{7}, true}));
 }
 
 TEST(FreeTeacherQuery, AClassWithoutAGradeAsksWhatToDo) {

@@ -203,3 +203,20 @@ TEST(TimetableCheck, NothingFoundTexts) {
         EXPECT_EQ(check.target(0), std::nullopt);
     }
 }
+
+// Every lesson placed, but the last run relaxed a wish: nothing found, and the wish after it.
+TEST(TimetableCheck, RelaxedWishesAloneAreNoFinding) {
+    ViewFixture f({"weekcount_begin", "5|0|4|0|0|", "weekcount_end", "course_begin",
+                   "语文|自动|自动|是|不是|正常|无所谓||", "course_end", "teacher_begin", "张三|",
+                   "teacher_end", "classname_begin", "一班|", "classname_end",
+                   "classplan@一班_begin", views::fixture::planLine("语文", "张三", "1节"),
+                   "classplan@一班_end"});
+    auto& e = f.session.engine();
+    e.putLine(0, 0, {1, 1});
+    e.relaxedWishes = {"一班 语文 放在了尽量不排的 星期一第1节"};
+    TimetableCheck check;
+    ASSERT_TRUE(check.run(e, CheckItem::ClassUnplaced, "", f.dialogs));
+    EXPECT_EQ(check.overallText(), "全校所有课程已排完！\n      放宽的'尽量'条件：\n"
+                                   "一班 语文 放在了尽量不排的 星期一第1节\n");
+    EXPECT_EQ(check.popupCaption(0), "");
+}
