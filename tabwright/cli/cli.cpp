@@ -72,6 +72,18 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     if (args[0] == "teaching-load") {
         return teachingLoadCommand(parsed, out, err);
     }
+    if (args[0] == "export-basic") {
+        return exportBasicCommand(parsed, out, err);
+    }
+    if (args[0] == "import-conditions") {
+        return importConditionsCommand(parsed, out, err);
+    }
+    if (args[0] == "template") {
+        return templateCommand(parsed, out, err);
+    }
+    if (args[0] == "import-timetable") {
+        return importTimetableCommand(parsed, out, err);
+    }
     return fail(err, "未知命令 " + args[0] + "\n" + kUsageText, kUsage);
 }
 

@@ -7,7 +7,9 @@
 #include "tabwright/engine/school_file.h"
 
 #include <algorithm>
+#include <map>
 #include <ostream>
+#include <set>
 
 namespace tabwright::cli {
 
@@ -60,6 +62,18 @@ const char* const kUsageText =
     "      --course：按科目打印的课程；\n"
     "      --items：打印的项目，逗号分隔：course、teacher、venue、class，其余不打印；\n"
     "      --against：调课记录与这个文件的课表比较）\n"
+    "  tabwright-cli export-basic FILE.tz --classes A,B -o OUT.xlsx [--password TEXT]\n"
+    "      将这些班级的排课基本数据（各班教师任课计划、各课程上下午周课时）导出到Excel工作簿\n"
+    "  tabwright-cli import-conditions FILE.tz (SHEET.xlsx|SHEET.xls|--tsv TABLE.tsv) [--venues]\n"
+    "      [--school-type primary|junior|senior|vocational] -o OUT.tz [--password TEXT]\n"
+    "      "
+    "从Excel表格（或制表符分隔的文字）导入课程、班级、教师和教学计划；--venues：导入教学场地\n"
+    "  tabwright-cli template FILE.tz -o T.xlsx [--password TEXT]\n"
+    "      生成课程表导入模板\n"
+    "  tabwright-cli import-timetable FILE.tz T.xlsx -o OUT.tz [--force] [--import-blanks]\n"
+    "      [--no-clear] [--password TEXT]\n"
+    "      从填好的导入模板导入课程表（--force：冲突课程也导入；--import-blanks：空白位置也导入，\n"
+    "      即清空该位置；--no-clear：导入前不清空该班课程表）；输出导入提示\n"
     "  tabwright-cli import-fet SCHOOL.fet -o SCHOOL.tz [--morning N] [--json]\n"
     "      从FET文件（开源排课软件的格式）导入学校，生成新的课表文件；列出未能导入的约束\n"
     "      和改过的名称（--morning：每天上午的节数，默认按文件中的休息时间或上下午各半）\n";
@@ -87,14 +101,18 @@ std::string commandUsage(const std::string& command) {
 namespace {
 
 const std::set<std::string> kFlags = {
-    "--json",      "--yes",           "--no",     "--pairs", "--early-first", "--no-completion",
-    "--no-search", "--strict-wishes", "--groups", "--tsv",   "--empty-row",   "--strict"};
+    "--json",      "--yes",           "--no",      "--pairs", "--early-first", "--no-completion",
+    "--no-search", "--strict-wishes", "--groups",  "--tsv",   "--empty-row",   "--strict",
+    "--force",     "--import-blanks", "--no-clear"};
 const std::set<std::string> kOptions = {
-    "--password", "--chain",      "--command", "--seed",   "--runs",    "--classes",
-    "--teachers", "--courses",    "-o",        "--report", "--x",       "--part",
-    "--period",   "--time-limit", "--morning", "--class",  "--teacher", "--venue",
-    "--hide",     "--venues",     "--course",  "--items",  "--xlsx",    "--against",
-    "--item",     "--at",         "--grades",  "--mode",   "--from",    "--to"};
+    "--password", "--chain", "--command",    "--seed",  "--runs", "--classes", "--teachers",
+    "--courses",  "-o",      "--report",     "--x",     "--part", "--period",  "--time-limit",
+    "--morning",  "--class", "--teacher",    "--venue", "--hide", "--venues",  "--course",
+    "--items",    "--xlsx",  "--against",    "--item",  "--at",   "--grades",  "--mode",
+    "--from",     "--to",    "--school-type"};
+// Flags of one command whose names other commands take as options.
+const std::map<std::string, std::set<std::string>> kCommandFlags = {
+    {"import-conditions", {"--venues"}}};
 
 } // namespace
 
@@ -107,7 +125,9 @@ Arguments parseArguments(const std::vector<std::string>& args) {
     Arguments parsed;
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        if (kFlags.contains(arg)) {
+        const auto commandFlags = kCommandFlags.find(args[0]);
+        if (kFlags.contains(arg) ||
+            (commandFlags != kCommandFlags.end() && commandFlags->second.contains(arg))) {
             parsed.flags.insert(arg);
         } else if (kOptions.contains(arg)) {
             if (i + 1 == args.size()) {

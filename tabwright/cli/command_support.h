@@ -76,5 +76,9 @@ int viewCommand(const Arguments& a, std::ostream& out, std::ostream& err);
 int reportCommand(const Arguments& a, std::ostream& out, std::ostream& err);
 int freeTeachersCommand(const Arguments& a, std::ostream& out, std::ostream& err);
 int teachingLoadCommand(const Arguments& a, std::ostream& out, std::ostream& err);
+int exportBasicCommand(const Arguments& a, std::ostream& out, std::ostream& err);
+int importConditionsCommand(const Arguments& a, std::ostream& out, std::ostream& err);
+int templateCommand(const Arguments& a, std::ostream& out, std::ostream& err);
+int importTimetableCommand(const Arguments& a, std::ostream& out, std::ostream& err);
 
 } // namespace tabwright::cli

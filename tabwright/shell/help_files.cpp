@@ -67,4 +67,17 @@ VideoChoice helpVideo(std::string_view fileName, const fs::path& dataFolder) {
     return choice;
 }
 
+void playHelpVideo(std::string_view fileName, const fs::path& dataFolder,
+                   common::UserDialogs& dialogs, const std::function<bool(const fs::path&)>& open) {
+    const VideoChoice choice = helpVideo(fileName, dataFolder);
+    if (!choice.file) {
+        dialogs.message(common::MessageKind::Warning, choice.message);
+        return;
+    }
+    if (!open(*choice.file)) {
+        dialogs.message(common::MessageKind::Warning,
+                        "演示文件：" + choice.file->generic_string() + " 无法打开！");
+    }
+}
+
 } // namespace tabwright::shell

@@ -3,7 +3,10 @@
 // The operating guide and the video demonstrations: which file to open and what to tell the
 // person when it is not there.
 
+#include "common/user_dialogs.h"
+
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,5 +36,11 @@ VideoChoice videoToPlay(int row, const std::filesystem::path& dataFolder);
 
 // A window's own demonstration: help/<fileName> under the data folder.
 VideoChoice helpVideo(std::string_view fileName, const std::filesystem::path& dataFolder);
+
+// A window's "视频演示" button: the demonstration opened with open (the system's file handler),
+// or what is wrong told through dialogs.
+void playHelpVideo(std::string_view fileName, const std::filesystem::path& dataFolder,
+                   common::UserDialogs& dialogs,
+                   const std::function<bool(const std::filesystem::path&)>& open);
 
 } // namespace tabwright::shell

@@ -103,6 +103,13 @@ public:
     reports::ReportBuffer& reportBuffer() { return m_report; }
     // The print-item settings and titles, kept for the program run.
     reports::PrintSettings& printSettings() { return m_printSettings; }
+    // The three boxes of the timetable import window, kept for the program run.
+    struct TimetableImportOptions {
+        bool force = false;     // "强制导入(冲突课程也导入)"
+        bool skipBlanks = true; // "空白位置不导入"
+        bool clearFirst = true; // "导入课程前清空该班课程表"
+    };
+    TimetableImportOptions& timetableImportOptions() { return m_timetableImport; }
 
     // How files are written (tests put a failing disk here).
     void setFileWriter(common::FileWriter writer) { m_writer = std::move(writer); }
@@ -139,6 +146,7 @@ private:
     common::FileWriter m_writer;
     reports::ReportBuffer m_report;
     reports::PrintSettings m_printSettings;
+    TimetableImportOptions m_timetableImport;
 };
 
 // path.ini beside the program when that folder is writable, otherwise in the user's

@@ -154,15 +154,7 @@ void PlanDialog::refill() {
 }
 
 void PlanDialog::playVideo() {
-    const shell::VideoChoice choice = shell::helpVideo("Class_Plan.wmv", m_dataFolder);
-    if (!choice.file) {
-        m_dialogs.message(common::MessageKind::Warning, choice.message);
-        return;
-    }
-    if (!m_openFile(*choice.file)) {
-        m_dialogs.message(common::MessageKind::Warning,
-                          "演示文件：" + choice.file->generic_string() + " 无法打开！");
-    }
+    shell::playHelpVideo("Class_Plan.wmv", m_dataFolder, m_dialogs, m_openFile);
 }
 
 void PlanDialog::print() {

@@ -192,15 +192,7 @@ void PositionDialog::confirm() {
 bool PositionDialog::mayClose() { return m_editor.cancel(); }
 
 void PositionDialog::playVideo() {
-    const shell::VideoChoice choice = shell::helpVideo("copy.wmv", m_dataFolder);
-    if (!choice.file) {
-        m_session.dialogs().message(common::MessageKind::Warning, choice.message);
-        return;
-    }
-    if (!m_openFile(*choice.file)) {
-        m_session.dialogs().message(common::MessageKind::Warning,
-                                    "演示文件：" + choice.file->generic_string() + " 无法打开！");
-    }
+    shell::playHelpVideo("copy.wmv", m_dataFolder, m_session.dialogs(), m_openFile);
 }
 
 } // namespace tabwright::conditions::ui

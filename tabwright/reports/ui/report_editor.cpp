@@ -407,15 +407,7 @@ std::string ReportEditor::copyAll() {
 }
 
 void ReportEditor::playVideo() {
-    const shell::VideoChoice choice = shell::helpVideo("print.wmv", m_dataFolder);
-    if (!choice.file) {
-        m_dialogs.message(common::MessageKind::Warning, choice.message);
-        return;
-    }
-    if (!m_openFile(*choice.file)) {
-        m_dialogs.message(common::MessageKind::Warning,
-                          "演示文件：" + choice.file->generic_string() + " 无法打开！");
-    }
+    shell::playHelpVideo("print.wmv", m_dataFolder, m_dialogs, m_openFile);
 }
 
 void ReportEditor::rememberLayout() {

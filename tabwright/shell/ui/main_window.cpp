@@ -15,8 +15,11 @@
 #include "tabwright/engine/ui/exchange_settings_dialog.h"
 #include "tabwright/engine/ui/scheduling_settings_dialog.h"
 #include "tabwright/reports/print_commands.h"
+#include "tabwright/reports/ui/condition_import_dialog.h"
+#include "tabwright/reports/ui/excel_export.h"
 #include "tabwright/reports/ui/print_items_dialog.h"
 #include "tabwright/reports/ui/report_editor.h"
+#include "tabwright/reports/ui/timetable_import_dialog.h"
 #include "tabwright/shell/skins.h"
 #include "tabwright/shell/ui/grid_widget.h"
 #include "tabwright/shell/ui/help_windows.h"
@@ -208,6 +211,15 @@ void MainWindow::openView(views::ViewMode mode, const std::string& name) {
     showChangedTimetable();
 }
 
+void MainWindow::openWeekWindow(QWidget* parent) {
+    conditions::ui::WeekDialog dialog(*m_session, *m_dialogs, parent);
+    dialog.exec();
+    if (dialog.fileRewritten()) {
+        showChangedTimetable(); // no week any more: the empty 5 x 5 grid
+    }
+    updateCaption();
+}
+
 void MainWindow::showChangedTimetable() {
     // A window changed the engine's timetable only: the grid shows it afresh.
     m_grid->clearSelection();
@@ -359,21 +371,17 @@ MainWindow::FileActions MainWindow::buildFileMenu() {
 
 void MainWindow::buildConditionsMenu() {
     QMenu* conditions = menuBar()->addMenu(QStringLiteral("排课条件"));
-    addItem(conditions, QStringLiteral("第1步：周课时节数设置与修改"), [this] {
-        conditions::ui::WeekDialog dialog(*m_session, *m_dialogs, this);
-        dialog.exec();
-        if (dialog.fileRewritten()) {
-            m_grid->clearSelection();
-            m_grid->refresh(); // no week any more: the empty 5 x 5 grid
-            m_gridWidget->showGrid();
-        }
-        updateCaption();
-    });
+    addItem(conditions, QStringLiteral("第1步：周课时节数设置与修改"),
+            [this] { openWeekWindow(this); });
     addItem(conditions, QStringLiteral("走班制信息设置（高中N选3）"), [this] {
         conditions::ui::WalkingClassDialog::open(*m_session, this);
         updateCaption();
     });
-    addLaterItems(conditions, {"从excel中导入第2、3、4步基本数据"});
+    addItem(conditions, QStringLiteral("从excel中导入第2、3、4步基本数据"), [this] {
+        reports::ui::ConditionImportDialog::open(
+            *m_session, [this](QWidget* parent) { openWeekWindow(parent); }, this);
+        updateCaption();
+    });
     addItem(conditions, QStringLiteral("第2步：输入全校课程及特征"), [this] {
         conditions::ui::CourseDialog dialog(*m_session, *m_dialogs, this);
         dialog.exec();
@@ -418,7 +426,8 @@ void MainWindow::buildConditionsMenu() {
             refreshAll();
         }
     });
-    addLaterItems(conditions, {"将排课基本数据导出到Excel "});
+    addItem(conditions, QStringLiteral("将排课基本数据导出到Excel "),
+            [this] { reports::ui::exportBasicData(*m_session, this); });
 }
 
 void MainWindow::buildSchedulingMenu() {
@@ -456,7 +465,14 @@ void MainWindow::buildSchedulingMenu() {
     command(clear, "清除部分班级早自习课程", &SchedulingCommands::N66Click);
     command(clear, "清除所有班级晚自习课程", &SchedulingCommands::N68Click);
     command(clear, "清除部分班级晚自习课程", &SchedulingCommands::N69Click);
-    addLaterItems(scheduling, {"将排好的课程表从excel导入"});
+    addItem(
+        scheduling, QStringLiteral("将排好的课程表从excel导入"),
+        [this] {
+            reports::ui::TimetableImportDialog::open(
+                *m_session, [this] { showChangedTimetable(); }, this);
+            updateCaption();
+        },
+        true);
 }
 
 void MainWindow::buildViewMenu() {
@@ -509,7 +525,8 @@ void MainWindow::buildPrintMenu() {
         reports::ui::PrintItemsDialog dialog(m_session->printSettings(), *m_dialogs, this);
         dialog.exec();
     });
-    addLaterItems(print, {"课表导出到Excel模板"});
+    addItem(print, QStringLiteral("课表导出到Excel模板"),
+            [this] { reports::ui::TemplateExportWindow::open(*m_session, *m_dialogs, this); });
     for (const reports::PrintCommandInfo& info : reports::printCommands()) {
         addItem(print, qt(info.menuText), [this, command = info.command] {
             const std::string today =

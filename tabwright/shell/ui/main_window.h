@@ -60,6 +60,8 @@ public:
     // rebuilt when it closes.
     // After a window that changed the timetable: the grid afresh, selection cleared.
     void showChangedTimetable();
+    // "第1步：周课时节数设置与修改", also from the Excel import's school-type question.
+    void openWeekWindow(QWidget* parent);
     void openView(views::ViewMode mode, const std::string& name);
     // A position editor case from the "排课条件" menu: its prerequisites, the entity, the window.
     void openPositions(conditions::PositionCase kind);

@@ -483,3 +483,26 @@ TEST(MainWindow, TheCheckFinderAndStatisticsItemsOpenTheirWindows) {
     answerNextBox(QMessageBox::No);
     window.close();
 }
+
+TEST(MainWindow, TheExcelItemsOpenTheirWindows) {
+    MainWindow window(settingsFile());
+    window.openFile(demo());
+    QStringList opened;
+    QTimer watcher;
+    watcher.setInterval(10);
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            opened << dialog->windowTitle();
+            dialog->reject();
+        }
+    });
+    watcher.start();
+    window.action(QStringLiteral("从excel中导入第2、3、4步基本数据"))->trigger();
+    window.action(QStringLiteral("将排好的课程表从excel导入"))->trigger();
+    window.action(QStringLiteral("课表导出到Excel模板"))->trigger();
+    watcher.stop();
+    EXPECT_EQ(opened, (QStringList{QStringLiteral("从excel导入排课条件"),
+                                   QStringLiteral("从excel表格中导入课程表"),
+                                   QStringLiteral("将课表导出到Excel模板")}));
+    window.close();
+}
