@@ -153,6 +153,11 @@ std::optional<std::string> illegalCharacter(const std::string& text, int row, in
     if (text.find_first_of("\r\n") != std::string::npos) {
         return cellPlace(row, column) + "的内容可能含有非法字符（换行），请在表格中删除后再试！";
     }
+    if (std::any_of(text.begin(), text.end(),
+                    [](char c) { return static_cast<unsigned char>(c) < 0x20; })) {
+        return cellPlace(row, column) +
+               "的内容可能含有非法字符（制表符等控制字符），请在表格中删除后再试！";
+    }
     return std::nullopt;
 }
 
@@ -400,6 +405,14 @@ std::optional<std::string> conditionRefusal(const ConditionDocument& document,
         }
     }
 
+    // A conditions sheet gives every course its periods: without a single "s+", "z+" or "w+"
+    // column this is some other table (a template, an export, a list) and nothing is imported.
+    if (std::none_of(courses.begin(), courses.end(),
+                     [](const CourseColumns& course) { return course.hasPeriods(); })) {
+        return std::string("表格中没有课时列（第1行中以 s+、z+ 或 w+ 加课程名称开头的列），"
+                           "这不是排课条件数据表，没有导入任何数据！");
+    }
+
     // Student groups must be those of the walking classes.
     std::set<std::string> groups;
     for (const std::string& line : document.sectionLines(document::studentGroupSection())) {
@@ -571,9 +584,11 @@ ConditionImportResult importConditions(ConditionDocument& document, const Condit
     for (const std::string& line : courseLines) {
         const std::string name = common::field(line, '|', 1);
         const std::vector<std::string> lines = defaultRestrictions(type, name, week);
-        if (!name.empty() && !lines.empty()) {
-            document.replaceSection(document::entitySection(document::prefix::courseLimit, name),
-                                    lines);
+        // A course that already has a restriction section keeps it: it may be the defaults of an
+        // earlier import or what the school set by hand.
+        const Marker limit = document::entitySection(document::prefix::courseLimit, name);
+        if (!name.empty() && !lines.empty() && !document.hasSection(limit)) {
+            document.replaceSection(limit, lines);
         }
     }
 

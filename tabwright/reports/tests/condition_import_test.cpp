@@ -211,6 +211,12 @@ TEST(ConditionImport, MorningRestrictionsOfAnExistingCourseAreWrittenOnce) {
     EXPECT_EQ(section(doc, "courselimit@音乐_begin"),
               (Lines{"不排:1.2|不排:2.2|不排:3.2|不排:4.2|不排:5.2|",
                      "不排:1.3|不排:2.3|不排:3.3|不排:4.3|不排:5.3|"}));
+    // A restriction section set by hand is kept.
+    document::ConditionDocument own(lines);
+    own.replaceSection(document::entitySection(document::prefix::courseLimit, "音乐"),
+                       {"尽量不排:1.1|"});
+    ASSERT_TRUE(importText(own, table, SchoolType::Junior).ok);
+    EXPECT_EQ(section(own, "courselimit@音乐_begin"), (Lines{"尽量不排:1.1|"}));
     // The same lines again; rewritten sections move to the end.
     Lines twice = doc.lines();
     Lines sortedOnce = once;
@@ -264,6 +270,9 @@ TEST(ConditionImport, RefusalsLeaveTheDocumentUnchanged) {
          "表格第2行第2列：名称“李,四”中含有不能使用的字符“,”！"},
         {"\t语:文\ts+语:文\n初一1班\t张三\t5\n",
          "表格第1行第2列：名称“语:文”中含有不能使用的字符“:”！"},
+        {"\t语文\t数学\n初一1班\t张三\t李四\n",
+         "表格中没有课时列（第1行中以 s+、z+ 或 w+ 加课程名称开头的列），这不是排课条件数据表，"
+         "没有导入任何数据！"},
         {"\n\n", "表格中没有可导入的数据：A列从第2行起应为班级名称，第1行从B列起应为课程名称，没有"
                  "导入任何数据！"},
     };
@@ -359,7 +368,8 @@ TEST(ConditionImport, VenuesGoIntoThePlansAndTheVenueSection) {
 
 // A cell holding "|" or a line break never reaches the document, whichever way it comes.
 TEST(ConditionImport, WorkbookCellsWithSeparatorsAreRefused) {
-    for (const std::string& teacher : {std::string("张|三"), std::string("张\n三")}) {
+    for (const std::string& teacher :
+         {std::string("张|三"), std::string("张\n三"), std::string("张\t三")}) {
         spreadsheet::Workbook book;
         spreadsheet::Sheet& sheet = book.addSheet("Sheet1");
         sheet.setText(0, 1, "语文");
