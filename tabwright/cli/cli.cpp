@@ -84,6 +84,9 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     if (args[0] == "import-timetable") {
         return importTimetableCommand(parsed, out, err);
     }
+    if (args[0] == "invigilate") {
+        return invigilateCommand(parsed, out, err);
+    }
     return fail(err, "未知命令 " + args[0] + "\n" + kUsageText, kUsage);
 }
 

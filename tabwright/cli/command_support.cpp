@@ -74,6 +74,12 @@ const char* const kUsageText =
     "      [--no-clear] [--password TEXT]\n"
     "      从填好的导入模板导入课程表（--force：冲突课程也导入；--import-blanks：空白位置也导入，\n"
     "      即清空该位置；--no-clear：导入前不清空该班课程表）；输出导入提示\n"
+    "  tabwright-cli invigilate FILE.tz -o OUT.tz [--seed S] [--options A,B] [--json]\n"
+    "      [--password TEXT]\n"
+    "      按保存的考室、考试和监考教师自动排设监考表，写入 "
+    "OUT.tz，输出各教师监考次数和未排满的考室\n"
+    "      （--options：subject-first、subject-avoid、grade-first、grade-avoid、same-room、\n"
+    "      avoid-same-room、unexamined-grades-off、avoid-lessons，逗号分隔）\n"
     "  tabwright-cli import-fet SCHOOL.fet -o SCHOOL.tz [--morning N] [--json]\n"
     "      从FET文件（开源排课软件的格式）导入学校，生成新的课表文件；列出未能导入的约束\n"
     "      和改过的名称（--morning：每天上午的节数，默认按文件中的休息时间或上下午各半）\n";
@@ -105,11 +111,11 @@ const std::set<std::string> kFlags = {
     "--no-search", "--strict-wishes", "--groups",  "--tsv",   "--empty-row",   "--strict",
     "--force",     "--import-blanks", "--no-clear"};
 const std::set<std::string> kOptions = {
-    "--password", "--chain", "--command",    "--seed",  "--runs", "--classes", "--teachers",
-    "--courses",  "-o",      "--report",     "--x",     "--part", "--period",  "--time-limit",
-    "--morning",  "--class", "--teacher",    "--venue", "--hide", "--venues",  "--course",
-    "--items",    "--xlsx",  "--against",    "--item",  "--at",   "--grades",  "--mode",
-    "--from",     "--to",    "--school-type"};
+    "--password", "--chain", "--command",     "--seed",   "--runs", "--classes", "--teachers",
+    "--courses",  "-o",      "--report",      "--x",      "--part", "--period",  "--time-limit",
+    "--morning",  "--class", "--teacher",     "--venue",  "--hide", "--venues",  "--course",
+    "--items",    "--xlsx",  "--against",     "--item",   "--at",   "--grades",  "--mode",
+    "--from",     "--to",    "--school-type", "--options"};
 // Flags of one command whose names other commands take as options.
 const std::map<std::string, std::set<std::string>> kCommandFlags = {
     {"import-conditions", {"--venues"}}};

@@ -80,5 +80,6 @@ int exportBasicCommand(const Arguments& a, std::ostream& out, std::ostream& err)
 int importConditionsCommand(const Arguments& a, std::ostream& out, std::ostream& err);
 int templateCommand(const Arguments& a, std::ostream& out, std::ostream& err);
 int importTimetableCommand(const Arguments& a, std::ostream& out, std::ostream& err);
+int invigilateCommand(const Arguments& a, std::ostream& out, std::ostream& err);
 
 } // namespace tabwright::cli

@@ -130,7 +130,7 @@ public:
     // The lines of a names file: empty lines and names already present are skipped; names the
     // grid or the document cannot hold are refused and listed in one message. The number added.
     int importNames(const std::vector<std::string>& lines, common::UserDialogs& dialogs);
-    // Asks for a text file (GB18030) and imports its lines; the number added.
+    // Asks for a text file (UTF-8 or GB18030) and imports its lines; the number added.
     int importFile(common::UserDialogs& dialogs);
 
     // The preview list: the title, then for every column and every row (header row first) the

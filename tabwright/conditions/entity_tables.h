@@ -133,7 +133,7 @@ public:
     // One name per line: empty lines and names present are skipped; refused names are listed in
     // one message. The number added.
     int importNames(const std::vector<std::string>& lines, common::UserDialogs& dialogs);
-    // Asks for a text file (GB18030) and imports its lines; the number added.
+    // Asks for a text file (UTF-8 or GB18030) and imports its lines; the number added.
     int importFile(common::UserDialogs& dialogs);
 
     // Teacher grid: asks for the exclusive teachers of row. Empty when nothing was chosen or the

@@ -22,6 +22,12 @@ ReportBuffer ReportBuffer::ofKind(ReportKind kind) {
         buffer.firstDataRow = 2;
         buffer.firstDataColumn = 3;
         break;
+    case ReportKind::Invigilation:
+        buffer.firstDataRow = 3;
+        buffer.firstDataColumn = 2;
+        break;
+    case ReportKind::InvigilationCounts:
+    case ReportKind::InvigilationDetails:
     case ReportKind::None:
     case ReportKind::Adjustments:
         break;

@@ -14,6 +14,11 @@ enum class ReportKind {
     Horizontal = 2, // timetables side by side, line 0 the title
     Table = 3,      // a plain table, line 0 the title
     Vertical = 4,   // timetables one under another, line 0 the title
+    // The invigilation reports: the table (a begin line, the title, the dimensions, a line per
+    // cell, an end line), the counts and the details ("c.r|text|" per grid cell).
+    Invigilation = 6,
+    InvigilationCounts = 7,
+    InvigilationDetails = 8,
     Adjustments = 10,
 };
 

@@ -465,6 +465,85 @@ void layAdjustments(ReportGrid& grid, const ReportBuffer& buffer, const document
     }
 }
 
+// Kind 6: the title merged across row 1, the exam times along row 2 from column 2, the rooms down
+// column 1 from row 3, each cell's invigilators and, when its last field is "1", its subjects one
+// per line below them, the row raised for them. Cell lines outside the dimensions are skipped.
+void layInvigilation(ReportGrid& grid, const ReportBuffer& buffer, const TextMetrics& metrics) {
+    const auto begin =
+        std::find(buffer.lines.begin(), buffer.lines.end(), "jiankaosheetreport_begin");
+    std::size_t i = begin == buffer.lines.end()
+                        ? 0
+                        : static_cast<std::size_t>(begin - buffer.lines.begin()) + 1;
+    const std::string title = i < buffer.lines.size() ? buffer.lines[i++] : std::string();
+    const std::string dimensions = i < buffer.lines.size() ? buffer.lines[i++] : std::string();
+    const int exams =
+        std::clamp(common::strictInteger(common::field(dimensions, '|', 1)).value_or(0), 0,
+                   kMaxGridColumns - 2);
+    const int rooms = std::clamp(
+        common::strictInteger(common::field(dimensions, '|', 2)).value_or(0), 0, kMaxGridRows - 3);
+    grid.resize(std::max(grid.rowCount(), rooms + 3), std::max(grid.columnCount(), exams + 2));
+    setTitle(grid, 1, exams + 1, title);
+    const int line = metrics.height("汉", kDefaultFont, kDefaultFontSize);
+    for (; i < buffer.lines.size() && buffer.lines[i] != "jiankaosheetreport_end"; ++i) {
+        const std::vector<std::string> f = common::split(buffer.lines[i], '|');
+        if (f.size() < 7) {
+            continue;
+        }
+        const std::optional<int> exam = common::strictInteger(f[0]);
+        const std::optional<int> room = common::strictInteger(f[2]);
+        if (!exam || !room || *exam < 0 || *room < 0 || *exam >= exams || *room >= rooms) {
+            continue;
+        }
+        const int row = *room + 3;
+        const int column = *exam + 2;
+        grid.setText(2, column, f[1]);
+        grid.setText(row, 1, f[3]);
+        std::string text = f[4];
+        if (f[6] == "1") {
+            int subjects = 0;
+            for (const std::string& subject : common::split(f[5], ',')) {
+                if (!subject.empty()) {
+                    text += "\n" + subject;
+                    ++subjects;
+                }
+            }
+            const int needed = (subjects + 1) * line + 3;
+            if (subjects > 0 && grid.rowHeight(row) < needed) {
+                grid.setRowHeight(row, std::min(needed, kMaxCellPixels));
+            }
+        }
+        grid.setText(row, column, text);
+    }
+}
+
+// Kinds 7 and 8: "c.r|text|" puts the text at column c + 1, row r + 1 of a grid of at least two
+// columns and three rows; a text of several lines sets its row's height.
+void layInvigilationGrid(ReportGrid& grid, const ReportBuffer& buffer, const TextMetrics& metrics) {
+    grid.resize(std::max(grid.rowCount(), 3), std::max(grid.columnCount(), 2));
+    const int line = metrics.height("汉", kDefaultFont, kDefaultFontSize);
+    for (const std::string& entry : buffer.lines) {
+        const std::size_t bar = entry.find('|');
+        if (bar == std::string::npos || entry.size() < bar + 2 || entry.back() != '|') {
+            continue;
+        }
+        const std::string position = entry.substr(0, bar);
+        const std::size_t dot = position.find('.');
+        if (dot == std::string::npos) {
+            continue;
+        }
+        const std::optional<int> c = common::strictInteger(position.substr(0, dot));
+        const std::optional<int> r = common::strictInteger(position.substr(dot + 1));
+        if (!c || !r || *c < 0 || *r < 0 || *c >= kMaxGridColumns - 1 || *r >= kMaxGridRows - 1) {
+            continue;
+        }
+        const std::string text = entry.substr(bar + 1, entry.size() - bar - 2);
+        grid.setText(*r + 1, *c + 1, text);
+        if (const int returns = common::count(text, '\n'); returns > 0) {
+            grid.setRowHeight(*r + 1, std::min(returns * line + 5, kMaxCellPixels));
+        }
+    }
+}
+
 // A row is raised, never lowered, until each of its own cells' text fits: its lines, each wrapped
 // at the column's width as the painter wraps it; merged cells keep the height their range gives
 // them. The layout memory, applied afterwards, still has the last word.
@@ -517,6 +596,13 @@ ReportGrid layoutReport(const ReportBuffer& buffer, const LayoutOptions& options
         break;
     case ReportKind::Adjustments:
         layAdjustments(grid, buffer, options.week, metrics);
+        break;
+    case ReportKind::Invigilation:
+        layInvigilation(grid, buffer, metrics);
+        break;
+    case ReportKind::InvigilationCounts:
+    case ReportKind::InvigilationDetails:
+        layInvigilationGrid(grid, buffer, metrics);
         break;
     case ReportKind::None:
         break;

@@ -133,7 +133,7 @@ struct LayoutOptions {
 };
 
 // Opening steps 1 and 2 of the editor: the fixed margins sized to "汉汉", then the report drawn by
-// its kind (1, 2, 3, 4, 10). A buffer of no kind or without lines gives the margins only.
+// its kind (1, 2, 3, 4, 6, 7, 8, 10). A buffer of no kind or without lines gives the margins only.
 ReportGrid layoutReport(const ReportBuffer& buffer, const LayoutOptions& options,
                         const TextMetrics& metrics);
 

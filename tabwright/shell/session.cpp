@@ -174,6 +174,7 @@ bool Session::newTimetable() {
     }
     m_modified = false;
     m_document.clear();
+    m_invigilation.sheet.reset();
     m_currentFile.reset();
     m_engine.reset();
     refresh();
@@ -221,6 +222,7 @@ OpenOutcome Session::openFile(const fs::path& file) {
     m_modified = false;
     m_currentFile = file;
     m_document = ConditionDocument(std::move(read.content->conditionLines));
+    m_invigilation.sheet.reset();
     steps.finish(1);
     loadTimetable(read.content->timetableLines, &steps.step(2));
     m_engine.takeSnapshot();
@@ -320,6 +322,7 @@ bool Session::restore(int n) {
     }
     m_modified = true;
     m_document = ConditionDocument(std::move(content->conditionLines));
+    m_invigilation.sheet.reset();
     loadTimetable(content->timetableLines, nullptr);
     refresh();
     return true;
@@ -340,6 +343,7 @@ bool Session::importFet() {
         return false;
     }
     m_document = ConditionDocument(std::move(imported.content->conditionLines));
+    m_invigilation.sheet.reset();
     m_currentFile.reset();
     loadTimetable(imported.content->timetableLines, nullptr);
     m_modified = true;

@@ -13,6 +13,7 @@
 #include "tabwright/engine/engine.h"
 #include "tabwright/engine/initialisation.h"
 #include "tabwright/engine/school_file.h"
+#include "tabwright/invigilation/invigilation_data.h"
 #include "tabwright/reports/print_settings.h"
 #include "tabwright/reports/report_buffer.h"
 
@@ -110,6 +111,8 @@ public:
         bool clearFirst = true; // "导入课程前清空该班课程表"
     };
     TimetableImportOptions& timetableImportOptions() { return m_timetableImport; }
+    // The invigilation options (for the program run) and sheet (until new, open or restore).
+    invigilation::InvigilationState& invigilation() { return m_invigilation; }
 
     // How files are written (tests put a failing disk here).
     void setFileWriter(common::FileWriter writer) { m_writer = std::move(writer); }
@@ -147,6 +150,7 @@ private:
     reports::ReportBuffer m_report;
     reports::PrintSettings m_printSettings;
     TimetableImportOptions m_timetableImport;
+    invigilation::InvigilationState m_invigilation;
 };
 
 // path.ini beside the program when that folder is writable, otherwise in the user's

@@ -1,11 +1,15 @@
 #include "tabwright/conditions/entity_tables.h"
 
+#include "common/codepage.h"
 #include "common/testing/scripted_dialogs.h"
+#include "tabwright/conditions/name_file.h"
 #include "tabwright/document/condition_document.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <stdexcept>
 
 using namespace tabwright::conditions;
@@ -492,3 +496,47 @@ TEST(EntityTablesTest, PreviewPlacesEachGridBelowTheRowsShownAbove) {
 }
 
 } // namespace
+
+// Every name list is read the same way: UTF-8 when the bytes are valid UTF-8 (its byte order mark
+// dropped), else GB18030; line breaks removed and empty lines skipped.
+TEST(NameFile, ReadsUtf8OrGb18030AndSkipsEmptyLines) {
+    const std::string text = "张三\r\n\r\n李四\n\n 王五 \r\nAB";
+    const Lines expected{"张三", "李四", " 王五 ", "AB"};
+    const auto gb = common::utf8ToGb18030(text);
+    ASSERT_TRUE(gb.ok);
+    // "张三" in GB18030 is no valid UTF-8, so the fallback is really taken.
+    ASSERT_FALSE(common::isValidUtf8(gb.text));
+    for (const std::string& bytes : {text, "\xEF\xBB\xBF" + text, gb.text}) {
+        EXPECT_EQ(nameFileLines(bytes), expected);
+    }
+    EXPECT_EQ(nameFileLines(""), Lines{});
+    EXPECT_EQ(nameFileLines("\xEF\xBB\xBF"), Lines{});
+    EXPECT_FALSE(nameFileLines("ab\xD5")); // neither: a truncated GB18030 character
+}
+
+TEST(NameFile, ChooseNameFileReadsTheChosenFileOrSaysWhy) {
+    const auto folder = std::filesystem::temp_directory_path() / "tw_name_file_test";
+    std::filesystem::create_directories(folder);
+    const auto good = folder / "good.txt";
+    const auto bad = folder / "bad.txt";
+    std::ofstream(good, std::ios::binary) << "\xEF\xBB\xBF初一1班\r\n\r\n初一2班\r\n";
+    std::ofstream(bad, std::ios::binary) << "ab\xD5";
+    ScriptedDialogs dialogs;
+    dialogs.queueFile(good.string());
+    dialogs.queueFile(bad.string());
+    dialogs.queueFile(std::nullopt);
+    EXPECT_EQ(chooseNameFile(dialogs, "t", "文本文件|*.txt"), (Lines{"初一1班", "初一2班"}));
+    EXPECT_FALSE(chooseNameFile(dialogs, "t", "文本文件|*.txt"));
+    EXPECT_EQ(dialogs.shownTexts(), Lines{"文件“" + bad.string() + "”不是可以识别的文本文件！"});
+    EXPECT_FALSE(chooseNameFile(dialogs, "t", "文本文件|*.txt"));
+    EXPECT_EQ(dialogs.shownTexts().size(), 1u);
+    std::filesystem::remove_all(folder);
+
+    // A UTF-8 list reaches an import whole: before, its bytes were read as GB18030.
+    ScriptedDialogs quiet;
+    EntityTables tables;
+    EXPECT_EQ(
+        tables.grid(EntityKind::Classes).importNames(*nameFileLines("初三1班\n初三2班\n"), quiet),
+        2);
+    EXPECT_EQ(tables.grid(EntityKind::Classes).names(), (Lines{"初三1班", "初三2班"}));
+}

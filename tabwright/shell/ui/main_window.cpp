@@ -14,6 +14,7 @@
 #include "tabwright/engine/scheduler/commands.h"
 #include "tabwright/engine/ui/exchange_settings_dialog.h"
 #include "tabwright/engine/ui/scheduling_settings_dialog.h"
+#include "tabwright/invigilation/ui/invigilation_window.h"
 #include "tabwright/reports/print_commands.h"
 #include "tabwright/reports/ui/condition_import_dialog.h"
 #include "tabwright/reports/ui/excel_export.h"
@@ -501,7 +502,10 @@ void MainWindow::buildViewMenu() {
 }
 
 void MainWindow::buildInvigilationMenu() {
-    addLaterItems(menuBar()->addMenu(QStringLiteral("监考表")), {"监考表排设"});
+    addItem(menuBar()->addMenu(QStringLiteral("监考表")), QStringLiteral("监考表排设"), [this] {
+        invigilation::ui::InvigilationWindow::open(*m_session, this);
+        updateCaption();
+    });
 }
 
 void MainWindow::buildStatisticsMenu() {

@@ -484,7 +484,7 @@ TEST(MainWindow, TheCheckFinderAndStatisticsItemsOpenTheirWindows) {
     window.close();
 }
 
-TEST(MainWindow, TheExcelItemsOpenTheirWindows) {
+TEST(MainWindow, TheExcelAndInvigilationItemsOpenTheirWindows) {
     MainWindow window(settingsFile());
     window.openFile(demo());
     QStringList opened;
@@ -500,9 +500,11 @@ TEST(MainWindow, TheExcelItemsOpenTheirWindows) {
     window.action(QStringLiteral("从excel中导入第2、3、4步基本数据"))->trigger();
     window.action(QStringLiteral("将排好的课程表从excel导入"))->trigger();
     window.action(QStringLiteral("课表导出到Excel模板"))->trigger();
+    window.action(QStringLiteral("监考表排设"))->trigger();
     watcher.stop();
-    EXPECT_EQ(opened, (QStringList{QStringLiteral("从excel导入排课条件"),
-                                   QStringLiteral("从excel表格中导入课程表"),
-                                   QStringLiteral("将课表导出到Excel模板")}));
+    EXPECT_EQ(opened,
+              (QStringList{QStringLiteral("从excel导入排课条件"),
+                           QStringLiteral("从excel表格中导入课程表"),
+                           QStringLiteral("将课表导出到Excel模板"), QStringLiteral("监考表排设")}));
     window.close();
 }
