@@ -5,6 +5,7 @@
 #include "tabwright/shell/session.h"
 
 #include <algorithm>
+#include <climits>
 #include <numeric>
 #include <unordered_map>
 
@@ -267,7 +268,7 @@ std::string Pass::quotas() {
     if (n == 0) {
         return std::string(kNoQuotaRefusal);
     }
-    const int base = static_cast<int>(needed / n + 1);
+    const int base = static_cast<int>(std::min<long long>(needed / n + 1, INT_MAX));
     const long long p = n - needed % n;
     std::vector<int> order(m_people.size());
     std::iota(order.begin(), order.end(), 0);
@@ -308,7 +309,10 @@ bool Pass::blockedAt(const Person& p, const Invigilator& t, int exam) const {
         return true;
     }
     if (m_options.avoidLessons) {
-        if (const std::optional<Occupied> o = occupiedOf(time.occupied)) {
+        // A day beyond the week is no school day (the engine's day after the last is its
+        // holding area, never a lesson at that time).
+        const std::optional<Occupied> o = occupiedOf(time.occupied);
+        if (o && o->day <= m_engine.week.daycount) {
             for (const Assignment& a : p.assignments) {
                 if (a.classIndex >= 0 && !contains(examined, a.grade) &&
                     m_engine.countLessons(a.classIndex, a.course, o->day, o->day,

@@ -1043,8 +1043,14 @@ std::optional<Sheet> readSheet(const document::ConditionDocument& document) {
     const auto exams = common::strictInteger(common::trim(common::field(lines->front(), '|', 1)));
     const auto roomCount =
         common::strictInteger(common::trim(common::field(lines->front(), '|', 2)));
-    if (!exams || !roomCount || *exams < 0 || *roomCount < 0 ||
-        static_cast<long long>(*exams) * *roomCount > kMostSheetCells) {
+    if (!exams || !roomCount || *exams < 0 || *roomCount < 0) {
+        return std::nullopt;
+    }
+    // A sheet holds one line per cell: a truncated one is read as far as it goes, but dimensions
+    // far beyond the lines present are damage, not a sheet to build (a first line "2000|2000|"
+    // alone would ask for four million cells).
+    const long long cells = static_cast<long long>(*exams) * *roomCount;
+    if (cells > kMostSheetCells || cells > static_cast<long long>(lines->size()) + 10'000) {
         return std::nullopt;
     }
     Sheet sheet;

@@ -623,7 +623,7 @@ TEST(InvigilationStore, SheetRoundTripsAndSkipsLinesOutsideItsDimensions) {
     EXPECT_EQ(partial->cells.size(), 2u);
     EXPECT_EQ(partial->at(0, 0).invigilators, Lines{"己"});
     EXPECT_EQ(partial->at(0, 1).invigilators, Lines{"甲"});
-    for (const std::string first : {"x|2|", "-1|2|", "2||", "", "99999|99999|"}) {
+    for (const std::string first : {"x|2|", "-1|2|", "2||", "", "99999|99999|", "2000|2000|"}) {
         EXPECT_FALSE(readSheet(ConditionDocument(section("jiankaosheet", {first})))) << first;
     }
     saveSheet(document, std::nullopt);
