@@ -607,3 +607,42 @@ TEST(Arrangement, PropertiesHoldOnGeneratedSchools) {
     EXPECT_GT(filled, 0);
     EXPECT_GT(filled, emptied);
 }
+
+// "跨年级教师避开上课时间": 张三 teaches 语文 in 一班 at Monday 2 and has a 语文 lesson put aside
+// in the holding area, which the engine keeps as the day after the last. An exam taking Monday 2
+// keeps him away; one taking "day 6" of a five-day week does not.
+TEST(Arrangement, AnOccupiedDayBeyondTheWeekExcludesNobody) {
+    ScriptedDialogs dialogs;
+    RecordingProgress progress;
+    shell::Session session(dialogs, progress,
+                           std::filesystem::temp_directory_path() / "tw_invigilation_tests" /
+                               "path.ini");
+    session.document() = document::ConditionDocument(
+        {"weekcount_begin", "5|0|4|3|0|", "weekcount_end", "course_begin",
+         "语文|自动|自动|是|不是|正常|无所谓||", "course_end", "teacher_begin", "张三|",
+         "teacher_end", "classname_begin", "一班|正常|7 年级|", "classname_end",
+         "classplan@一班_begin",
+         "语文|张三|5节||连课连上|自动||自动|不是合班课|无同步课|0 节|0 节|无所谓|||||",
+         "classplan@一班_end"});
+    ASSERT_TRUE(session.initialiseEngine().ok);
+    engine::Engine& e = session.engine();
+    e.putLine(0, 0, {1, 2});
+    ASSERT_NE(e.cell(0, {6, 2}), nullptr) << "the holding area";
+    e.putLine(0, 0, {6, 2});
+
+    Tables t;
+    t.rooms = {room("A", 1)};
+    t.invigilators = {person("张三"), person("外聘")};
+    ArrangementOptions options;
+    options.avoidLessons = true;
+    options.subjectFirst = true; // 张三 first whenever he may invigilate
+    for (const auto& [occupied, seated] :
+         std::vector<std::pair<std::string, std::string>>{{"1@2-2", "外聘"}, {"6@2-2", "张三"}}) {
+        ExamTime time = exam(day(0), {{"语文", "8 年级", {"A"}}});
+        time.occupied = occupied;
+        t.plan = {time};
+        const Arrangement a = run(t, options, e);
+        ASSERT_TRUE(a.sheet) << a.refusal;
+        EXPECT_EQ(a.sheet->at(0, 0).invigilators, Names{seated}) << occupied;
+    }
+}
