@@ -140,10 +140,6 @@ std::filesystem::path MainWindow::dataFolder() {
 
 bool MainWindow::pictureShown() const { return m_stack->currentWidget() == m_picture; }
 
-void MainWindow::notAvailable() {
-    QMessageBox::information(this, windowTitle(), QStringLiteral("此功能将在后续版本中提供。"));
-}
-
 QAction* MainWindow::action(const QString& caption) const {
     for (QAction* a : findChildren<QAction*>()) {
         if (a->text() == caption) {
@@ -300,12 +296,6 @@ QAction* MainWindow::addItem(QMenu* menu, const QString& caption, std::function<
         m_timetableActions.push_back(a);
     }
     return a;
-}
-
-void MainWindow::addLaterItems(QMenu* menu, std::initializer_list<const char*> captions) {
-    for (const char* caption : captions) {
-        addItem(menu, qt(caption), [this] { notAvailable(); });
-    }
 }
 
 void MainWindow::buildMenus() {

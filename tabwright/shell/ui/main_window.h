@@ -16,7 +16,6 @@
 
 #include <filesystem>
 #include <functional>
-#include <initializer_list>
 #include <memory>
 
 class QLabel;
@@ -92,9 +91,6 @@ private:
     // A menu item; one that changes the timetable is disabled while a run is active.
     QAction* addItem(QMenu* menu, const QString& caption, std::function<void()> handler,
                      bool changesTimetable = false);
-    // Items whose windows come with a later version: they say so.
-    void addLaterItems(QMenu* menu, std::initializer_list<const char*> captions);
-    void notAvailable();
     void updateCaption();
     void setRunning(bool running);
     void changePassword();
