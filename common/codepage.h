@@ -5,6 +5,7 @@
 // character and can also carry whatever else the user typed.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,6 +41,8 @@ LinesConversion utf8ToGb18030Lines(const std::vector<std::string_view>& lines);
 std::size_t cp936Length(std::string_view utf8);
 
 bool isValidUtf8(std::string_view text);
+// Appends one code point (up to U+10FFFF) in UTF-8.
+void appendUtf8(std::string& out, std::uint32_t code);
 bool isAscii(std::string_view text);
 
 } // namespace common

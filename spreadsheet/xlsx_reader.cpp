@@ -1,5 +1,6 @@
 #include "spreadsheet/xlsx_reader.h"
 
+#include "common/codepage.h"
 #include "common/file_io.h"
 
 #include <pugixml.hpp>
@@ -104,24 +105,6 @@ bool parseNumber(std::string_view text, double& value) {
     return parseValue(text, value) && std::isfinite(value);
 }
 
-void appendUtf8(std::string& out, std::uint32_t code) {
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (code >> 18));
-        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-}
-
 // "_xHHHH_" at position i: the UTF-16 unit, or -1.
 long escapedUnit(std::string_view text, std::size_t i) {
     if (i + 7 > text.size() || text[i] != '_' || text[i + 1] != 'x' || text[i + 6] != '_') {
@@ -160,7 +143,7 @@ void decodeEscapes(std::string& text) {
         } else if (code >= 0xDC00 && code <= 0xDFFF) {
             code = 0xFFFD;
         }
-        appendUtf8(out, code);
+        common::appendUtf8(out, code);
     }
     text = std::move(out);
 }
@@ -489,7 +472,7 @@ bool appendDecoded(std::string_view text, std::string& out) {
                 code == 0 || code > 0x10FFFF) {
                 return false;
             }
-            appendUtf8(out, code);
+            common::appendUtf8(out, code);
         } else {
             return false;
         }

@@ -11,6 +11,35 @@ namespace tabwright::invigilation {
 
 namespace {
 
+// The row commands both entry grids share. `added` is the row an inserted or appended row starts
+// as, `empty` what stays when the last row is deleted.
+template <typename Row> int appendRowTo(std::vector<Row>& rows, Row added) {
+    rows.push_back(std::move(added));
+    return static_cast<int>(rows.size()) - 1;
+}
+
+template <typename Row> int nextRowAfterEnter(std::vector<Row>& rows, int row, Row added) {
+    if (row >= static_cast<int>(rows.size()) - 1) {
+        return appendRowTo(rows, std::move(added));
+    }
+    return std::max(row + 1, 0);
+}
+
+template <typename Row> void insertRowAt(std::vector<Row>& rows, int row, Row added) {
+    row = std::clamp(row, 0, static_cast<int>(rows.size()));
+    rows.insert(rows.begin() + row, std::move(added));
+}
+
+template <typename Row> void deleteRowAt(std::vector<Row>& rows, int row, Row empty) {
+    if (row < 0 || row >= static_cast<int>(rows.size())) {
+        return;
+    }
+    rows.erase(rows.begin() + row);
+    if (rows.empty()) {
+        rows.push_back(std::move(empty));
+    }
+}
+
 using common::MessageKind;
 
 constexpr std::string_view kTwoInvigilators = "2 位";
@@ -518,32 +547,13 @@ bool RoomGrid::loadClassNames(const std::vector<std::string>& classNames,
     return importNames(names, dialogs);
 }
 
-int RoomGrid::rowAfterEnter(int row) {
-    if (row >= rowCount() - 1) {
-        return appendRow();
-    }
-    return std::max(row + 1, 0);
-}
+int RoomGrid::rowAfterEnter(int row) { return nextRowAfterEnter(m_rows, row, newRow()); }
 
-void RoomGrid::insertRow(int row) {
-    row = std::clamp(row, 0, rowCount());
-    m_rows.insert(m_rows.begin() + row, newRow());
-}
+void RoomGrid::insertRow(int row) { insertRowAt(m_rows, row, newRow()); }
 
-int RoomGrid::appendRow() {
-    m_rows.push_back(newRow());
-    return rowCount() - 1;
-}
+int RoomGrid::appendRow() { return appendRowTo(m_rows, newRow()); }
 
-void RoomGrid::deleteRow(int row) {
-    if (row < 0 || row >= rowCount()) {
-        return;
-    }
-    m_rows.erase(m_rows.begin() + row);
-    if (m_rows.empty()) {
-        m_rows.push_back(Row{});
-    }
-}
+void RoomGrid::deleteRow(int row) { deleteRowAt(m_rows, row, Row{}); }
 
 void RoomGrid::clearRows() { m_rows.assign(1, Row{}); }
 
@@ -706,32 +716,13 @@ std::vector<std::string> InvigilatorGrid::names() const {
     return names;
 }
 
-int InvigilatorGrid::rowAfterEnter(int row) {
-    if (row >= rowCount() - 1) {
-        return appendRow();
-    }
-    return std::max(row + 1, 0);
-}
+int InvigilatorGrid::rowAfterEnter(int row) { return nextRowAfterEnter(m_rows, row, defaultRow()); }
 
-void InvigilatorGrid::insertRow(int row) {
-    row = std::clamp(row, 0, rowCount());
-    m_rows.insert(m_rows.begin() + row, defaultRow());
-}
+void InvigilatorGrid::insertRow(int row) { insertRowAt(m_rows, row, defaultRow()); }
 
-int InvigilatorGrid::appendRow() {
-    m_rows.push_back(defaultRow());
-    return rowCount() - 1;
-}
+int InvigilatorGrid::appendRow() { return appendRowTo(m_rows, defaultRow()); }
 
-void InvigilatorGrid::deleteRow(int row) {
-    if (row < 0 || row >= rowCount()) {
-        return;
-    }
-    m_rows.erase(m_rows.begin() + row);
-    if (m_rows.empty()) {
-        m_rows.push_back(defaultRow());
-    }
-}
+void InvigilatorGrid::deleteRow(int row) { deleteRowAt(m_rows, row, defaultRow()); }
 
 void InvigilatorGrid::clearRows() { m_rows.assign(1, defaultRow()); }
 

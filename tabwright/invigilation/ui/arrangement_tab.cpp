@@ -1,6 +1,7 @@
 #include "tabwright/invigilation/ui/arrangement_tab.h"
 
 #include "common/random_source.h"
+#include "common/ui/named_button.h"
 #include "common/ui/qt_text.h"
 #include "tabwright/invigilation/arrangement.h"
 #include "tabwright/reports/ui/report_editor.h"
@@ -17,17 +18,12 @@
 
 namespace tabwright::invigilation::ui {
 
+using common::ui::namedButton;
+
 namespace {
 
 using common::ui::qt;
 using common::ui::utf8;
-
-QPushButton* button(const char* caption, const char* name, QWidget* parent) {
-    auto* b = new QPushButton(QString::fromUtf8(caption), parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-}
 
 struct OptionInfo {
     ArrangementTab::Option option;
@@ -114,7 +110,7 @@ void ArrangementTab::build() {
         if (info.option == Option::AvoidLessons) {
             auto* row = new QHBoxLayout;
             row->addWidget(box);
-            auto* settings = button("设置", "occupiedSettings", options);
+            auto* settings = namedButton("设置", "occupiedSettings", options);
             connect(settings, &QPushButton::clicked, this, [this] {
                 if (m_link.openOccupiedPeriods) {
                     m_link.openOccupiedPeriods();
@@ -129,23 +125,23 @@ void ArrangementTab::build() {
     }
     m_loading = false;
 
-    auto* arrangeButton = button("排设监考表", "arrange", this);
+    auto* arrangeButton = namedButton("排设监考表", "arrange", this);
     connect(arrangeButton, &QPushButton::clicked, this, [this] { arrange(); });
-    auto* hint = button("提       示", "hint", this);
+    auto* hint = namedButton("提       示", "hint", this);
     connect(hint, &QPushButton::clicked, this, [this] { showHint(); });
-    auto* table = button("显示监考表", "showTable", this);
+    auto* table = namedButton("显示监考表", "showTable", this);
     connect(table, &QPushButton::clicked, this, [this] { showView(View::Table); });
-    auto* counts = button("统计各教师监考次数", "showCounts", this);
+    auto* counts = namedButton("统计各教师监考次数", "showCounts", this);
     connect(counts, &QPushButton::clicked, this, [this] { showView(View::Counts); });
-    auto* details = button("显示各教师监考明细表", "showDetails", this);
+    auto* details = namedButton("显示各教师监考明细表", "showDetails", this);
     connect(details, &QPushButton::clicked, this, [this] { showView(View::Details); });
-    auto* excel = button("存为Excel 文件", "saveExcel", this);
+    auto* excel = namedButton("存为Excel 文件", "saveExcel", this);
     connect(excel, &QPushButton::clicked, this, [this] { saveAsExcel(); });
-    auto* printButton = button("打       印", "print", this);
+    auto* printButton = namedButton("打       印", "print", this);
     connect(printButton, &QPushButton::clicked, this, [this] { print(); });
-    m_remove = button("清除当前所选择的监考教师", "removeSelected", this);
+    m_remove = namedButton("清除当前所选择的监考教师", "removeSelected", this);
     connect(m_remove, &QPushButton::clicked, this, [this] { removeSelected(); });
-    m_set = button("在所选单元格安排监考教师", "setByHand", this);
+    m_set = namedButton("在所选单元格安排监考教师", "setByHand", this);
     connect(m_set, &QPushButton::clicked, this, [this] { setSelectedByHand(); });
 
     m_grid = new QTableWidget(this);

@@ -1,5 +1,6 @@
 #include "tabwright/invigilation/ui/invigilation_window.h"
 
+#include "common/ui/named_button.h"
 #include "common/ui/qt_text.h"
 #include "tabwright/invigilation/ui/arrangement_tab.h"
 #include "tabwright/invigilation/ui/occupied_periods_dialog.h"
@@ -25,6 +26,8 @@
 #include <QTreeWidget>
 
 namespace tabwright::invigilation::ui {
+
+using common::ui::namedButton;
 
 namespace {
 
@@ -57,13 +60,6 @@ public:
         return editor;
     }
 };
-
-QPushButton* button(const QString& caption, const char* name, QWidget* parent) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-}
 
 // A column as wide as n Chinese characters.
 int charactersWide(const QWidget& widget, int n) {
@@ -126,8 +122,8 @@ InvigilationWindow::InvigilationWindow(shell::Session& session, QWidget* parent)
     m_arrangement = new ArrangementTab(m_session, std::move(link), this);
     m_tabs->addTab(m_arrangement, QStringLiteral("第4步：自动排设监考表"));
 
-    QPushButton* saveClose = button(QStringLiteral("保存后关闭"), "saveAndClose", this);
-    QPushButton* closeButton = button(QStringLiteral("关          闭"), "close", this);
+    QPushButton* saveClose = namedButton(QStringLiteral("保存后关闭"), "saveAndClose", this);
+    QPushButton* closeButton = namedButton(QStringLiteral("关          闭"), "close", this);
     connect(saveClose, &QPushButton::clicked, this, [this] { saveAndClose(); });
     connect(closeButton, &QPushButton::clicked, this, [this] { reject(); });
     auto* buttons = new QHBoxLayout;
@@ -195,7 +191,7 @@ QWidget* InvigilationWindow::makeRoomPage() {
     m_numbering->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), m_numbering));
     connect(m_numbering, &QLineEdit::returnPressed, this, [this] { generate(); });
-    QPushButton* generateButton = button(QStringLiteral("生成"), "generate", page);
+    QPushButton* generateButton = namedButton(QStringLiteral("生成"), "generate", page);
     connect(generateButton, &QPushButton::clicked, this, [this] { generate(); });
     m_classNames = new QCheckBox(QStringLiteral("自动载入课表中的班级名称"), page);
     m_classNames->setObjectName(QStringLiteral("classNames"));
@@ -375,9 +371,9 @@ QWidget* InvigilationWindow::makePlanPage() {
 
     m_roomList = new QListWidget(entry);
     m_roomList->setObjectName(QStringLiteral("examRooms"));
-    QPushButton* chooseButton = button(QStringLiteral("选择该科的考室"), "chooseRooms", entry);
+    QPushButton* chooseButton = namedButton(QStringLiteral("选择该科的考室"), "chooseRooms", entry);
     connect(chooseButton, &QPushButton::clicked, this, [this] { chooseRooms(); });
-    QPushButton* insertButton = button(QStringLiteral("插入或修改==》"), "insertEntry", entry);
+    QPushButton* insertButton = namedButton(QStringLiteral("插入或修改==》"), "insertEntry", entry);
     connect(insertButton, &QPushButton::clicked, this, [this] { insertEntry(); });
 
     auto* form = new QGridLayout;

@@ -1,5 +1,6 @@
 #include "tabwright/reports/ui/condition_import_dialog.h"
 
+#include "common/ui/named_button.h"
 #include "common/ui/qt_text.h"
 #include "tabwright/reports/condition_import.h"
 #include "tabwright/shell/help_files.h"
@@ -21,17 +22,12 @@
 
 namespace tabwright::reports::ui {
 
+using common::ui::namedButton;
+
 using common::ui::qt;
 using common::ui::utf8;
 
 namespace {
-
-QPushButton* button(const char* text, const char* name, QWidget* parent) {
-    auto* b = new QPushButton(qt(text), parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-}
 
 // The sample table: how the sheet is laid out, in place of a picture.
 QTableWidget* sampleTable(QWidget* parent) {
@@ -83,8 +79,8 @@ ConditionImportDialog::ConditionImportDialog(shell::Session& session, QWidget* p
     auto* ways = new QGridLayout;
     ways->addWidget(new QLabel(QStringLiteral("您可以选择以下任一种方式导入教学计划等："), this), 0,
                     0, 1, 2);
-    auto* workbookButton = button("请选择excel数据表导入操作", "importWorkbook", this);
-    auto* clipboardButton = button("从表格粘贴数据", "importClipboard", this);
+    auto* workbookButton = namedButton("请选择excel数据表导入操作", "importWorkbook", this);
+    auto* clipboardButton = namedButton("从表格粘贴数据", "importClipboard", this);
     ways->addWidget(new QLabel(QStringLiteral("方式一："), this), 1, 0);
     ways->addWidget(workbookButton, 1, 1);
     ways->addWidget(new QLabel(QStringLiteral("方式二（推荐）："), this), 2, 0);
@@ -96,9 +92,9 @@ ConditionImportDialog::ConditionImportDialog(shell::Session& session, QWidget* p
         ways->addWidget(new QLabel(qt(note), this), row++, 0, 1, 2);
     }
 
-    auto* hintsButton = button("数据导入提示", "hints", this);
-    auto* videoButton = button("视频演示", "video", this);
-    auto* closeButton = button("关　     闭", "close", this);
+    auto* hintsButton = namedButton("数据导入提示", "hints", this);
+    auto* videoButton = namedButton("视频演示", "video", this);
+    auto* closeButton = namedButton("关　     闭", "close", this);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(hintsButton);
     buttons->addWidget(videoButton);
@@ -107,8 +103,8 @@ ConditionImportDialog::ConditionImportDialog(shell::Session& session, QWidget* p
 
     auto* venues = new QGroupBox(QStringLiteral("教学场地导入"), this);
     auto* venueLayout = new QGridLayout(venues);
-    auto* venueWorkbookButton = button("请选择数据文件导入", "importVenueWorkbook", venues);
-    auto* venueClipboardButton = button("从表格粘贴数据", "importVenueClipboard", venues);
+    auto* venueWorkbookButton = namedButton("请选择数据文件导入", "importVenueWorkbook", venues);
+    auto* venueClipboardButton = namedButton("从表格粘贴数据", "importVenueClipboard", venues);
     venueLayout->addWidget(
         new QLabel(QStringLiteral("注：导入上图所示数据后方可导入教学场地"), venues), 0, 0, 1, 2);
     venueLayout->addWidget(

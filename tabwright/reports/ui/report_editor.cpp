@@ -2,6 +2,7 @@
 
 #include "common/fields.h"
 #include "common/file_io.h"
+#include "common/ui/named_button.h"
 #include "common/ui/qt_text.h"
 #include "spreadsheet/xlsx_writer.h"
 #include "tabwright/reports/ui/report_painter.h"
@@ -35,17 +36,12 @@
 
 namespace tabwright::reports::ui {
 
+using common::ui::namedButton;
+
 using common::ui::qt;
 using common::ui::utf8;
 
 namespace {
-
-QPushButton* button(const char* text, const char* name, QWidget* parent) {
-    auto* b = new QPushButton(qt(text), parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-}
 
 document::Week weekOf(shell::Session& session) {
     if (session.engine().week.periodcount() > 0) {
@@ -132,18 +128,18 @@ ReportEditor::ReportEditor(shell::Session& session, common::UserDialogs& dialogs
     panel->addWidget(m_find);
     panel->addWidget(new QLabel(QStringLiteral("替换为："), this));
     panel->addWidget(m_replace);
-    auto* replaceButton = button("全部替换", "replaceAll", this);
+    auto* replaceButton = namedButton("全部替换", "replaceAll", this);
     panel->addWidget(replaceButton);
     panel->addSpacing(12);
 
-    auto* previewButton = button("预览及设置", "preview", this);
-    auto* printButton = button("打            印", "print", this);
-    auto* pdfButton = button("导出PDF", "pdf", this);
-    auto* excelButton = button("保存到Excel", "excel", this);
-    auto* copySelectedButton = button("复制选中数据", "copySelected", this);
-    auto* copyAllButton = button("复制整张表格", "copyAll", this);
-    auto* videoButton = button("视频演示", "video", this);
-    auto* closeButton = button("关            闭", "close", this);
+    auto* previewButton = namedButton("预览及设置", "preview", this);
+    auto* printButton = namedButton("打            印", "print", this);
+    auto* pdfButton = namedButton("导出PDF", "pdf", this);
+    auto* excelButton = namedButton("保存到Excel", "excel", this);
+    auto* copySelectedButton = namedButton("复制选中数据", "copySelected", this);
+    auto* copyAllButton = namedButton("复制整张表格", "copyAll", this);
+    auto* videoButton = namedButton("视频演示", "video", this);
+    auto* closeButton = namedButton("关            闭", "close", this);
     for (QPushButton* b : {previewButton, printButton, pdfButton, excelButton, copySelectedButton,
                            copyAllButton, videoButton, closeButton}) {
         panel->addWidget(b);

@@ -1,5 +1,6 @@
 #include "tabwright/reports/ui/timetable_import_dialog.h"
 
+#include "common/ui/named_button.h"
 #include "common/ui/qt_text.h"
 #include "tabwright/reports/ui/centred_window.h"
 #include "tabwright/shell/session.h"
@@ -14,17 +15,12 @@
 
 namespace tabwright::reports::ui {
 
+using common::ui::namedButton;
+
 using common::ui::messageText;
 using common::ui::qt;
 
 namespace {
-
-QPushButton* button(const char* text, const char* name, QWidget* parent) {
-    auto* b = new QPushButton(QString::fromUtf8(text), parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-}
 
 QLabel* label(const char* text, const char* name, QWidget* parent) {
     auto* l = new QLabel(QString::fromUtf8(text), parent);
@@ -76,9 +72,9 @@ TimetableImportDialog::TimetableImportDialog(shell::Session& session,
     boxes->addStretch();
     layout->addLayout(boxes);
 
-    QPushButton* generate = button("生成excel导入模板", "generate", this);
-    QPushButton* import = button("从excel导入课程表", "import", this);
-    QPushButton* close = button("关       闭", "close", this);
+    QPushButton* generate = namedButton("生成excel导入模板", "generate", this);
+    QPushButton* import = namedButton("从excel导入课程表", "import", this);
+    QPushButton* close = namedButton("关       闭", "close", this);
     connect(generate, &QPushButton::clicked, this, [this] { generateTemplate(); });
     connect(import, &QPushButton::clicked, this, [this] { importTimetable(); });
     connect(close, &QPushButton::clicked, this, &QDialog::reject);

@@ -1,5 +1,6 @@
 #include "tabwright/views/ui/free_teacher_window.h"
 
+#include "common/ui/named_button.h"
 #include "common/ui/qt_text.h"
 #include "tabwright/conditions/ui/entity_dialog.h"
 #include "tabwright/document/sections/values.h"
@@ -18,19 +19,14 @@
 
 namespace tabwright::views::ui {
 
+using common::ui::namedButton;
+
 namespace {
 
 using common::ui::qt;
 
 QLabel* label(const char* caption, QWidget* parent) {
     return new QLabel(QString::fromUtf8(caption), parent);
-}
-
-QPushButton* button(const char* caption, const char* name, QWidget* parent) {
-    auto* b = new QPushButton(QString::fromUtf8(caption), parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
 }
 
 } // namespace
@@ -94,7 +90,7 @@ void FreeTeacherWindow::build() {
         parts->addWidget(label("节至", this), row, 3);
         parts->addWidget(m_to[i], row, 4);
     }
-    m_add = button("加入条件库", "add", this);
+    m_add = namedButton("加入条件库", "add", this);
     connect(m_add, &QPushButton::clicked, this, [this] { addCondition(); });
 
     m_store = new QListWidget(this);
@@ -103,7 +99,7 @@ void FreeTeacherWindow::build() {
     connect(m_store, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { storePopup(at); });
 
-    m_query = button("查询同时符合上述时间条件的空课教师", "query", this);
+    m_query = namedButton("查询同时符合上述时间条件的空课教师", "query", this);
     connect(m_query, &QPushButton::clicked, this, [this] { query(); });
     m_result = new QPlainTextEdit(this);
     m_result->setObjectName(QStringLiteral("result"));

@@ -1,5 +1,6 @@
 #include "tabwright/views/ui/teaching_load_window.h"
 
+#include "common/ui/named_button.h"
 #include "common/ui/qt_text.h"
 #include "tabwright/reports/ui/report_editor.h"
 
@@ -19,17 +20,12 @@
 
 namespace tabwright::views::ui {
 
+using common::ui::namedButton;
+
 namespace {
 
 using common::ui::qt;
 using common::ui::utf8;
-
-QPushButton* button(const char* caption, const char* name, QWidget* parent) {
-    auto* b = new QPushButton(QString::fromUtf8(caption), parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-}
 
 QComboBox* dayList(const char* name, QWidget* parent) {
     auto* list = new QComboBox(parent);
@@ -131,11 +127,11 @@ void TeachingLoadWindow::build() {
         });
     }
 
-    auto* countButton = button("统计相应时间内教师任教课时数", "count", this);
+    auto* countButton = namedButton("统计相应时间内教师任教课时数", "count", this);
     connect(countButton, &QPushButton::clicked, this, [this] { count(); });
-    auto* printButton = button("打       印", "print", this);
+    auto* printButton = namedButton("打       印", "print", this);
     connect(printButton, &QPushButton::clicked, this, [this] { print(); });
-    auto* closeButton = button("关       闭", "close", this);
+    auto* closeButton = namedButton("关       闭", "close", this);
     connect(closeButton, &QPushButton::clicked, this, [this] { accept(); });
 
     auto* side = new QVBoxLayout;

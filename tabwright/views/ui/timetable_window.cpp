@@ -1,5 +1,6 @@
 #include "tabwright/views/ui/timetable_window.h"
 
+#include "common/ui/named_button.h"
 #include "common/ui/part_line_delegate.h"
 #include "common/ui/qt_text.h"
 #include "tabwright/conditions/teacher_plans.h"
@@ -26,6 +27,8 @@
 
 namespace tabwright::views::ui {
 
+using common::ui::namedButton;
+
 namespace {
 
 using common::Position;
@@ -33,13 +36,6 @@ using common::ui::qt;
 using common::ui::utf8;
 
 Position positionOf(int row, int column) { return {column + 1, row + 1}; }
-
-QPushButton* button(const char* caption, const char* name, QWidget* parent) {
-    auto* b = new QPushButton(QString::fromUtf8(caption), parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-}
 
 QCheckBox* checkBox(const char* caption, const char* name, QWidget* parent) {
     auto* box = new QCheckBox(QString::fromUtf8(caption), parent);
@@ -120,7 +116,7 @@ void TimetableWindow::build() {
     }
     const char* navigationNames[] = {"previous", "next", "other"};
     for (std::size_t i = 0; i < m_navigation.size(); ++i) {
-        m_navigation[i] = button("", navigationNames[i], this);
+        m_navigation[i] = namedButton("", navigationNames[i], this);
     }
     connect(m_navigation[0], &QPushButton::clicked, this, [this] {
         m_view.previous();
@@ -135,32 +131,32 @@ void TimetableWindow::build() {
         refresh();
     });
 
-    auto* unplaced = button("未排课程", "unplaced", this);
+    auto* unplaced = namedButton("未排课程", "unplaced", this);
     connect(unplaced, &QPushButton::clicked, this, [this] { m_view.showUnplaced(); });
-    auto* print = button("打        印", "print", this);
+    auto* print = namedButton("打        印", "print", this);
     connect(print, &QPushButton::clicked, this, [this] {
         m_session.reportBuffer() = m_view.print();
         reports::ui::ReportEditor::open(m_session, m_session.dialogs(), this);
     });
-    auto* place = button("安排课程", "place", this);
+    auto* place = namedButton("安排课程", "place", this);
     connect(place, &QPushButton::clicked, this, [this] {
         m_view.adjustment().placeCourse();
         m_view.refill();
         refresh();
     });
-    auto* clear = button("清除课程", "clear", this);
+    auto* clear = namedButton("清除课程", "clear", this);
     connect(clear, &QPushButton::clicked, this, [this] {
         m_view.adjustment().clearCourse();
         m_view.refill();
         refresh();
     });
-    auto* holding = button("排到暂存", "holding", this);
+    auto* holding = namedButton("排到暂存", "holding", this);
     connect(holding, &QPushButton::clicked, this, [this] {
         m_view.adjustment().rebuildHoldingArea();
         m_view.refill();
         refresh();
     });
-    auto* settings = button("调课设置", "exchangeSettings", this);
+    auto* settings = namedButton("调课设置", "exchangeSettings", this);
     connect(settings, &QPushButton::clicked, this, [this] {
         engine::ui::ExchangeSettingsDialog dialog(m_session.document(), this);
         if (dialog.exec() == QDialog::Accepted) {
@@ -192,19 +188,19 @@ void TimetableWindow::build() {
     m_smart->setChecked(m_state.settings.adjustment.smart);
     connect(m_smart, &QCheckBox::toggled, this,
             [this](bool on) { m_state.settings.adjustment.smart = on; });
-    m_undo = button("撤        消", "undo", this);
+    m_undo = namedButton("撤        消", "undo", this);
     connect(m_undo, &QPushButton::clicked, this, [this] {
         m_view.adjustment().undo();
         m_view.refill();
         refresh();
     });
-    m_redo = button("重        复", "redo", this);
+    m_redo = namedButton("重        复", "redo", this);
     connect(m_redo, &QPushButton::clicked, this, [this] {
         m_view.adjustment().redo();
         m_view.refill();
         refresh();
     });
-    auto* close = button("关        闭", "close", this);
+    auto* close = namedButton("关        闭", "close", this);
     connect(close, &QPushButton::clicked, this, [this] { accept(); });
     m_classOnly = {place, clear, holding, settings, m_animation, m_showTeacher, m_undo, m_redo};
 
