@@ -22,7 +22,8 @@ public:
     void message(MessageKind, const std::string& text) override { m_messages.push_back(text); }
     Answer ask(const std::string& text, Buttons buttons, MessageKind) override {
         m_messages.push_back(text);
-        return buttons == Buttons::YesNo && m_answer == Answer::Cancel ? Answer::No : m_answer;
+        return buttons != Buttons::YesNoCancel && m_answer == Answer::Cancel ? Answer::No
+                                                                             : m_answer;
     }
     std::vector<std::string> choose(const ChoiceRequest&) override { return m_choices; }
     std::optional<std::string> inputText(const TextRequest&) override { return m_text; }

@@ -12,7 +12,8 @@ namespace common {
 
 enum class MessageKind { Error, Warning, Information, Question };
 
-enum class Buttons { YesNo, YesNoCancel };
+// YesNoDefaultNo: Yes and No where Enter answers No, for questions whose Yes loses work.
+enum class Buttons { YesNo, YesNoCancel, YesNoDefaultNo };
 
 enum class Answer { Yes, No, Cancel };
 

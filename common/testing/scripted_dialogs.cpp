@@ -24,7 +24,7 @@ void ScriptedDialogs::message(MessageKind kind, const std::string& text) {
 Answer ScriptedDialogs::ask(const std::string& text, Buttons buttons, MessageKind kind) {
     m_shown.push_back({kind, text});
     const Answer answer = takeFront(m_answers, "question: " + text);
-    if (buttons == Buttons::YesNo && answer == Answer::Cancel) {
+    if (buttons != Buttons::YesNoCancel && answer == Answer::Cancel) {
         throw std::logic_error("Cancel scripted for a Yes/No question: " + text);
     }
     return answer;

@@ -1,4 +1,5 @@
 // tabwright: the desktop timetabling program. Assembles the splash and the main window.
+#include "common/ui/chinese_locale.h"
 #include "common/ui/qt_text.h"
 #include "tabwright/shell/session.h"
 #include "tabwright/shell/ui/main_window.h"
@@ -6,10 +7,7 @@
 #include "tabwright/shell/window_geometry.h"
 
 #include <QApplication>
-#include <QLibraryInfo>
-#include <QLocale>
 #include <QScreen>
-#include <QTranslator>
 
 #include <filesystem>
 
@@ -21,13 +19,8 @@ int main(int argc, char** argv) {
     tabwright::shell::ui::SplashWindow splash;
     splash.show();
     splash.setProgress(QString(6, u'.'));
-    // Message-box buttons in Chinese.
-    QTranslator qtTranslator;
-    if (qtTranslator.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"),
-                          QStringLiteral("_"),
-                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-        QApplication::installTranslator(&qtTranslator);
-    }
+    // Dates, file dialogs and message-box buttons in Chinese, whatever the system's language.
+    common::ui::useChineseLocale(app);
     splash.setProgress(QString(24, u'.'));
     const std::filesystem::path programFolder =
         common::ui::utf8(QCoreApplication::applicationDirPath());

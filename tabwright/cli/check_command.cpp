@@ -35,7 +35,7 @@ int checkItemCommand(const Arguments& a, int number, std::ostream& out, std::ost
         field = a.option("--x").value_or(info.fieldDefault);
     }
     // The window's fields take digits only; an input box's answer is read like the window reads
-    // it (the first run of digits, -1 without one).
+    // it: digits only, anything else refused with the window's message.
     if (info.hasField && (field.empty() || !std::all_of(field.begin(), field.end(), [](char c) {
                               return c >= '0' && c <= '9';
                           }))) {
@@ -88,7 +88,7 @@ int checkCommand(const Arguments& a, std::ostream& out, std::ostream& err) {
     if (part != "morning" && part != "afternoon") {
         return fail(err, "--part 只能是 morning 或 afternoon", kUsage);
     }
-    // Thresholds are read like the check window reads them: an answer without digits is -1.
+    // Thresholds are read like the check window reads them: digits only.
     const std::string xText = a.option("--x").value_or(*report == 1   ? "4"
                                                        : *report == 5 ? "3"
                                                                       : "2");

@@ -71,9 +71,10 @@ const char* const kUsageText =
     "  tabwright-cli template FILE.tz -o T.xlsx [--password TEXT]\n"
     "      生成课程表导入模板\n"
     "  tabwright-cli import-timetable FILE.tz T.xlsx -o OUT.tz [--force] [--import-blanks]\n"
-    "      [--no-clear] [--password TEXT]\n"
+    "      [--no-clear] [--clear-empty] [--password TEXT]\n"
     "      从填好的导入模板导入课程表（--force：冲突课程也导入；--import-blanks：空白位置也导入，\n"
-    "      即清空该位置；--no-clear：导入前不清空该班课程表）；输出导入提示\n"
+    "      即清空该位置；--no-clear：导入前不清空该班课程表；--clear-empty：模板中整列空白的班级\n"
+    "      也清空，否则保持原样）；输出导入提示\n"
     "  tabwright-cli invigilate FILE.tz -o OUT.tz [--seed S] [--options A,B] [--json]\n"
     "      [--password TEXT]\n"
     "      按保存的考室、考试和监考教师自动排设监考表，写入 "
@@ -107,9 +108,10 @@ std::string commandUsage(const std::string& command) {
 namespace {
 
 const std::set<std::string> kFlags = {
-    "--json",      "--yes",           "--no",      "--pairs", "--early-first", "--no-completion",
-    "--no-search", "--strict-wishes", "--groups",  "--tsv",   "--empty-row",   "--strict",
-    "--force",     "--import-blanks", "--no-clear"};
+    "--json",        "--yes",           "--no",        "--pairs",
+    "--early-first", "--no-completion", "--no-search", "--strict-wishes",
+    "--groups",      "--tsv",           "--empty-row", "--strict",
+    "--force",       "--import-blanks", "--no-clear",  "--clear-empty"};
 const std::set<std::string> kOptions = {
     "--password", "--chain", "--command",     "--seed",   "--runs", "--classes", "--teachers",
     "--courses",  "-o",      "--report",      "--x",      "--part", "--period",  "--time-limit",

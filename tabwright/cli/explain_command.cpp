@@ -67,6 +67,7 @@ int explainCommand(const Arguments& a, std::ostream& out, std::ostream& err) {
         for (const engine::PositionVerdict& v : verdicts) {
             positions.push_back(
                 {{"position", common::positionText(v.position)},
+                 {"name", engine.week.slotName(v.position)},
                  {"allowed", v.allowed},
                  {"occupied", v.occupied},
                  {"rule", v.rule == engine::Rule::None
@@ -85,7 +86,8 @@ int explainCommand(const Arguments& a, std::ostream& out, std::ostream& err) {
     out << className << " " << course << "（"
         << (chain == engine::ExplainChain::SlotFilling ? "自动排课检查" : "手动调课检查") << "）\n";
     for (const engine::PositionVerdict& v : verdicts) {
-        out << common::positionText(v.position) << (v.occupied ? "（已有课）" : "") << "  ";
+        out << common::positionText(v.position) << " " << engine.week.slotName(v.position)
+            << (v.occupied ? "（已有课）" : "") << "  ";
         if (v.allowed) {
             out << "可以";
             if (!v.message.empty()) {

@@ -24,17 +24,17 @@ using nlohmann::ordered_json;
 
 namespace {
 
+// The command-line names of the arrangement options.
 const std::map<std::string, bool ArrangementOptions::*>& optionNames() {
-    static const std::map<std::string, bool ArrangementOptions::*> names = {
-        {"subject-first", &ArrangementOptions::subjectFirst},
-        {"subject-avoid", &ArrangementOptions::subjectAvoid},
-        {"grade-first", &ArrangementOptions::gradeFirst},
-        {"grade-avoid", &ArrangementOptions::gradeAvoid},
-        {"same-room", &ArrangementOptions::sameRoom},
-        {"avoid-same-room", &ArrangementOptions::avoidSameRoom},
-        {"unexamined-grades-off", &ArrangementOptions::unexaminedGradesOff},
-        {"avoid-lessons", &ArrangementOptions::avoidLessons},
-    };
+    static const std::map<std::string, bool ArrangementOptions::*> names = [] {
+        std::map<std::string, bool ArrangementOptions::*> byName;
+        for (const invigilation::OptionField& option : invigilation::kOptionFields) {
+            if (!option.cliName.empty()) {
+                byName.emplace(option.cliName, option.field);
+            }
+        }
+        return byName;
+    }();
     return names;
 }
 

@@ -80,8 +80,11 @@ int importTimetableCommand(const Arguments& a, std::ostream& out, std::ostream& 
     options.skipBlanks = !a.has("--import-blanks");
     options.clearFirst = !a.has("--no-clear");
     common::SilentProgress progress;
-    const reports::TimetableImportResult result = reports::importTimetable(
-        school->engine, school->document, read.workbook->sheets().front(), options, progress);
+    // Classes the template leaves empty keep their lessons unless asked.
+    const bool clearEmpty = a.has("--clear-empty");
+    const reports::TimetableImportResult result =
+        reports::importTimetable(school->engine, school->document, read.workbook->sheets().front(),
+                                 options, progress, [clearEmpty](int, int) { return clearEmpty; });
     for (const std::string& message : result.messages) {
         out << oneLine(message) << "\n";
     }

@@ -57,14 +57,6 @@ std::string cellOnOneLine(std::string text) {
     return text;
 }
 
-std::string rowHeader(const engine::weekstructure& week, int period) {
-    const char* part = period <= week.earlycount        ? "早"
-                       : period <= week.lastMorning()   ? "上"
-                       : period <= week.lastAfternoon() ? "下"
-                                                        : "晚";
-    return std::string(part) + std::to_string(week.numberInPart(period));
-}
-
 std::string messageLines(std::string text) {
     std::replace(text.begin(), text.end(), '\r', '\n');
     return text;
@@ -183,7 +175,7 @@ int viewCommand(const Arguments& a, std::ostream& out, std::ostream& err) {
     }
     out << "\n";
     for (int p = 1; p <= e.week.periodcount(); ++p) {
-        out << rowHeader(e.week, p);
+        out << e.week.periodLabel(p);
         for (int d = 1; d <= columns; ++d) {
             out << "\t" << cellOnOneLine(textAt(d, p));
         }

@@ -176,6 +176,15 @@ void CourseTable::setName(int row, std::string name) {
     m_changed = true;
 }
 
+bool CourseTable::enterName(int row, std::string name, common::UserDialogs& dialogs) {
+    if (const auto refusal = document::characterRefusal(name, courseColumnTitles()[NameColumn])) {
+        dialogs.message(common::MessageKind::Warning, *refusal);
+        return false;
+    }
+    setName(row, std::move(name));
+    return true;
+}
+
 void CourseTable::applyMenuItem(int row, int column, const CourseMenuItem& item) {
     const auto c = static_cast<std::size_t>(column);
     switch (item.kind) {

@@ -20,6 +20,9 @@ class Session;
 namespace tabwright::conditions {
 
 inline constexpr int kCourseColumns = 8;
+// Keys the name editor takes no notice of. A "|" is taken and refused with a message when the
+// name is entered (enterName).
+inline constexpr std::string_view kCourseNameIgnoredKeys = " :";
 using CourseRow = std::vector<std::string>; // kCourseColumns texts
 
 // Grid columns (0-based), in the order of the course line's fields.
@@ -83,6 +86,10 @@ public:
     int rowCount() const { return static_cast<int>(m_rows.size()); }
     const std::string& cell(int row, int column) const;
     void setName(int row, std::string name);
+    // A name typed into the grid: one holding a character no name may hold ("|" above all) is
+    // refused with the name validator's message naming "课程名称", and nothing is stored. True
+    // when stored.
+    bool enterName(int row, std::string name, common::UserDialogs& dialogs);
 
     bool changed() const { return m_changed; }
     void markChanged() { m_changed = true; }

@@ -281,6 +281,15 @@ void EntityGrid::setCell(int row, int column, std::string text) {
     m_changed = true;
 }
 
+bool EntityGrid::enterName(int row, std::string name, common::UserDialogs& dialogs) {
+    if (const auto refusal = document::characterRefusal(name, entityColumnTitles(m_kind)[0])) {
+        dialogs.message(common::MessageKind::Warning, *refusal);
+        return false;
+    }
+    setCell(row, 0, std::move(name));
+    return true;
+}
+
 std::vector<std::string> EntityGrid::names() const {
     std::vector<std::string> result;
     for (const EntityRow& r : m_rows) {
@@ -410,6 +419,10 @@ std::vector<std::string> EntityGrid::sectionLines() const {
 bool EntityGrid::refusesName(std::string_view name) const {
     return name.find_first_of(refusedKeys(m_kind)) != std::string_view::npos ||
            document::nameRefusal(name).has_value();
+}
+
+bool EntityGrid::ignoresKey(std::string_view character) const {
+    return character != "|" && refusesName(character);
 }
 
 int EntityGrid::rowOf(std::string_view name) const {
@@ -559,7 +572,12 @@ bool EntityGrid::setBySubject(int column, const document::ConditionDocument& doc
     if (!answer) {
         return false;
     }
-    const int number = common::firstnumber(*answer);
+    // Arabic digits only ("3"; spaces around them allowed): "abc", "3节" and "-1" set nothing.
+    const std::string typed = common::trim(*answer);
+    const bool digits = !typed.empty() && std::all_of(typed.begin(), typed.end(),
+                                                      [](char c) { return c >= '0' && c <= '9'; });
+    const std::optional<int> parsed = digits ? common::strictInteger(typed) : std::nullopt;
+    const int number = parsed.value_or(-1);
     if (number == -1) {
         dialogs.message(common::MessageKind::Warning, "您没有输入正确的阿拉伯数字，设置没有成功！");
         return false;
@@ -737,12 +755,7 @@ bool TeachingGroups::add(const std::string& name, common::UserDialogs& dialogs) 
     if (name.empty()) {
         return false;
     }
-    if (name.find_first_of("| :,&@") != std::string::npos) {
-        dialogs.message(common::MessageKind::Warning,
-                        "教研组名称中不能含有“|”、空格、“:”、“,”、“&”、“@”等字符！");
-        return false;
-    }
-    if (const auto refusal = document::nameRefusal(name)) {
+    if (const auto refusal = document::nameRefusal(name, "教研组名称")) {
         dialogs.message(common::MessageKind::Warning, *refusal);
         return false;
     }

@@ -101,6 +101,10 @@ public:
     int rowCount() const { return static_cast<int>(m_rows.size()); }
     const std::string& cell(int row, int column) const;
     void setCell(int row, int column, std::string text);
+    // A name typed into the name column: one holding a character no name may hold ("|" above
+    // all) is refused with the name validator's message naming the column ("班级名称",
+    // "教师姓名", "场地名称"), and nothing is stored. True when stored.
+    bool enterName(int row, std::string name, common::UserDialogs& dialogs);
     std::vector<std::string> names() const;
 
     bool changed() const { return m_changed; }
@@ -127,6 +131,9 @@ public:
 
     // Whether the grid refuses the name (its refused keys, a list separator, or the document).
     bool refusesName(std::string_view name) const;
+    // Whether the name editor takes no notice of the key (one character): every key the grid
+    // refuses but "|", which enterName refuses with a message.
+    bool ignoresKey(std::string_view character) const;
     // Puts the name into the last row when its name is empty, else into a new default row; false
     // when the name column already holds it.
     bool addName(const std::string& name);

@@ -40,7 +40,7 @@ std::string ExclusionPositions::rowLabel(int row) const {
     if (row < 0 || row >= m_periods) {
         return {};
     }
-    return std::to_string(m_week.numberInPart(row + 1));
+    return m_week.periodLabel(row + 1);
 }
 
 bool ExclusionPositions::partEndsAt(int row) const {

@@ -23,7 +23,7 @@ public:
     int columns() const { return m_week.daycount; }
     // The day name over a column.
     std::string columnLabel(int column) const;
-    // The number of a row within its part of the day: 1 .. E, 1 .. M, 1 .. A, 1 .. V.
+    // A row's period named by its part of the day: "早自习1" .. "上午1" .. "晚自习V".
     std::string rowLabel(int row) const;
     // A red line below the last row of the early, morning and afternoon periods.
     bool partEndsAt(int row) const;

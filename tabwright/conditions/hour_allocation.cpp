@@ -97,7 +97,7 @@ bool HourAllocation::addGroup(std::string_view typed) {
     if (name.empty() || contains(m_groups, name)) {
         return false;
     }
-    if (const std::optional<std::string> refusal = document::nameRefusal(name)) {
+    if (const std::optional<std::string> refusal = document::nameRefusal(name, "课时分配组名称")) {
         m_session->dialogs().message(common::MessageKind::Warning, *refusal);
         return false;
     }

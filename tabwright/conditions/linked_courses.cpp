@@ -141,7 +141,7 @@ bool LinkedCourses::addGroup(const std::string& name) {
     if (name.empty()) {
         return false;
     }
-    if (const auto refusal = document::nameRefusal(name)) {
+    if (const auto refusal = document::nameRefusal(name, "关联组名称")) {
         m_session.dialogs().message(common::MessageKind::Warning, *refusal);
         return false;
     }

@@ -4,9 +4,9 @@
 #include "tabwright/conditions/entity_tables.h"
 #include "tabwright/conditions/exclusion_positions.h"
 #include "tabwright/document/markers.h"
+#include "tabwright/document/name_check.h"
 #include "tabwright/document/sections/linked_group_records.h"
 #include "tabwright/document/sections/teaching_group_record.h"
-#include "tabwright/document/sections/values.h"
 #include "tabwright/engine/rules/placement_rules.h"
 
 #include <algorithm>
@@ -87,14 +87,6 @@ std::string chooserTitle(PositionCase kind) {
     }
     return {};
 }
-
-std::string dayName(int day) {
-    return day >= 1 && day <= 7
-               ? std::string(document::values::dayNames[static_cast<std::size_t>(day - 1)])
-               : std::to_string(day);
-}
-
-std::string slotText(Position p) { return dayName(p.day) + "第" + std::to_string(p.period); }
 
 std::vector<std::string> namesIn(const ConditionDocument& document, std::string_view section) {
     std::vector<std::string> names;
@@ -536,7 +528,7 @@ std::string PositionEditor::classFixRefusal(const std::string& className, const 
     }
     const std::vector<std::string> teachers = teachersOf(*line);
     const std::string teacher = teachers.empty() ? std::string() : teachers.front();
-    const std::string where = slotText(p);
+    const std::string where = m_week.slotName(p); // "星期一上午第3节"
     const std::string position = common::positionText(p);
 
     // Every fixed lesson at the slot in the other classes, and the linked groups fixed there.
@@ -582,7 +574,7 @@ std::string PositionEditor::classFixRefusal(const std::string& className, const 
         for (const PositionItem& item :
              itemsOf(document, document::entitySection(document::prefix::classFixed, className))) {
             if (item.position == position) {
-                return "“" + className + "”班在" + where + "节课已预先安排了“" + item.value +
+                return "“" + className + "”班在" + where + "课已预先安排了“" + item.value +
                        "”课程!";
             }
         }
@@ -613,7 +605,7 @@ std::string PositionEditor::classFixRefusal(const std::string& className, const 
                 for (const Fixed& fixed : fixedHere) {
                     if (teaches(fixed, other)) {
                         return "与" + teacher + "互斥的教师:‘" + other + "’在“" + fixed.className +
-                               "”班的" + where + "节课已预先安排了“" + fixed.course + "”课程!";
+                               "”班的" + where + "课已预先安排了“" + fixed.course + "”课程!";
                     }
                 }
             }
@@ -624,23 +616,24 @@ std::string PositionEditor::classFixRefusal(const std::string& className, const 
         for (const Fixed& fixed : fixedHere) {
             if (teaches(fixed, name)) {
                 return "‘" + name + "’教师在“" + fixed.className + "”班(或这个班所属的关联组)的" +
-                       where + "节课已预先安排了“" + fixed.course + "”课程!";
+                       where + "课已预先安排了“" + fixed.course + "”课程!";
             }
         }
     }
     // 3-5. "不排" of the teacher (or its teaching group), the course and the class.
     if (!teachers.empty() && rules.teacherForbidden(common::join(teachers, '&'), p)) {
         return "“" + teacher + "”教师或所在教研组在“" + where +
-               "节课已设置为‘不排’！请先在教师或教研组排" + "课限制中取消‘" + teacher +
+               "课已设置为‘不排’！请先在教师或教研组排" + "课限制中取消‘" + teacher +
                "’教师相应位置的‘不排’设置后方可预排课程！";
     }
     if (rules.courseForbidden(course, p)) {
-        return "“" + course + "”课程在“" + where + "节课已设置为‘不排’！请先在课程排" +
+        return "“" + course + "”课程在“" + where + "课已设置为‘不排’！请先在课程排" +
                "课限制中取消‘" + course + "’课程相应位置的‘不排’设置后方可预排课程！";
     }
     if (rules.classForbidden(className, p)) {
-        return "“" + className + "”班在“" + where + "节课已设置为‘不排’！请先在班级排课" +
-               "限制中取消" + className + "班相应位置的‘不排’设置后方可预排课程！";
+        return "“" + className + "”班在“" + where + "课已设置为‘不排’！请先在班级排课" +
+               "限制中取消" + document::classPhrase(className) +
+               "相应位置的‘不排’设置后方可预排课程！";
     }
     // 6-7. The venue: its "不排" and its capacity.
     const std::string venue = common::field(*line, '|', 4);

@@ -23,11 +23,25 @@ const Marker& studentGroupSection() {
 
 const std::vector<std::string_view>& singletonSectionNames() {
     static const std::vector<std::string_view> names{
-        section::week,        section::course,           section::className,   section::teacher,
-        section::venue,       section::teachingGroup,    section::linkedGroup, section::linkedFixed,
-        section::hourGroup,   section::settings,         section::exchange,    section::password,
-        section::examSheet,   section::examRoom,         section::examTeacher, section::examDetail,
-        section::examSession, section::adjustmentRecord,
+        section::week,
+        section::course,
+        section::className,
+        section::teacher,
+        section::venue,
+        section::teachingGroup,
+        section::linkedGroup,
+        section::linkedFixed,
+        section::hourGroup,
+        section::settings,
+        section::exchange,
+        section::password,
+        section::examSheet,
+        section::examRoom,
+        section::examTeacher,
+        section::examDetail,
+        section::examSession,
+        section::examOptions,
+        section::adjustmentRecord,
     };
     return names;
 }

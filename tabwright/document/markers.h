@@ -38,6 +38,7 @@ inline constexpr std::string_view examRoom = "jiankaoground";
 inline constexpr std::string_view examTeacher = "kaoshiteacher";
 inline constexpr std::string_view examDetail = "kaoshixiangxi";
 inline constexpr std::string_view examSession = "jiankaoxiangxijieci";
+inline constexpr std::string_view examOptions = "jiankaoxuanxiang";
 } // namespace section
 
 // Entity section prefixes; each ends in "@".

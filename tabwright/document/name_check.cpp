@@ -33,16 +33,33 @@ bool isMarkerLine(std::string_view line) {
     return false;
 }
 
-std::optional<std::string> nameRefusal(std::string_view name) {
+std::optional<std::string> characterRefusal(std::string_view name, std::string_view field) {
     for (const Refused& r : kRefused) {
         if (name.find(r.character) != std::string_view::npos) {
-            return "名称“" + std::string(name) + "”中含有不能使用的字符" + r.shown + "！";
+            return std::string(field) + "“" + std::string(name) + "”中含有不能使用的字符" +
+                   r.shown + "！";
         }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> nameRefusal(std::string_view name, std::string_view field) {
+    if (auto refusal = characterRefusal(name, field)) {
+        return refusal;
     }
     if (isMarkerLine(name)) {
         return "“" + std::string(name) + "”是系统保留字，不能作为名称使用！";
     }
     return std::nullopt;
+}
+
+std::string classPhrase(std::string_view className) {
+    constexpr std::string_view kBan = "班";
+    std::string phrase(className);
+    if (!className.ends_with(kBan)) {
+        phrase += kBan;
+    }
+    return phrase;
 }
 
 } // namespace tabwright::document

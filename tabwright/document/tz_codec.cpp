@@ -130,16 +130,20 @@ TzReadResult parseTz(std::string_view fileBytes, const LineProgress& progress) {
         return true;
     };
 
+    // Every school file starts with its conditions; a file without them (a text, a PDF, a
+    // workbook) is no school file, and opening it as an empty school would let a save destroy it.
     const std::size_t conditionFirst = find(conditionBegin, 0);
-    if (conditionFirst < raw.size()) {
-        const std::size_t conditionLast = find(conditionEnd, conditionFirst + 1);
-        if (conditionLast >= raw.size()) {
-            result.error = "课表文件不完整：找不到排课条件的结束标记，文件可能已损坏，没有打开。";
-            return result;
-        }
-        if (!takeBlock(conditionFirst, conditionLast, content.conditionLines)) {
-            return result;
-        }
+    if (conditionFirst >= raw.size()) {
+        result.error = kNotASchoolFile;
+        return result;
+    }
+    const std::size_t conditionLast = find(conditionEnd, conditionFirst + 1);
+    if (conditionLast >= raw.size()) {
+        result.error = "课表文件不完整：找不到排课条件的结束标记，文件可能已损坏，没有打开。";
+        return result;
+    }
+    if (!takeBlock(conditionFirst, conditionLast, content.conditionLines)) {
+        return result;
     }
     const std::size_t timetableFirst = find(timetableBegin, 0);
     if (timetableFirst < raw.size()) {

@@ -37,9 +37,13 @@ struct TzReadResult {
 // Reports decoding progress as lines done of the total.
 using LineProgress = std::function<void(std::size_t done, std::size_t total)>;
 
+inline constexpr const char* kNotASchoolFile =
+    "不是课表文件（找不到排课条件），没有打开，文件也没有改动。";
+
 // Reads the bytes of a .tz file. Lines may end in CRLF or LF, the last one may lack its break.
-// Lines outside the two blocks are ignored. A block whose end marker is missing, or a line in a
-// block whose bytes are not GB18030, refuses the file with a message naming the line.
+// Lines outside the two blocks are ignored. A file without the condition block is no school file
+// and is refused (kNotASchoolFile); so is a block whose end marker is missing, or a line in a
+// block whose bytes are not GB18030, with a message naming the line.
 TzReadResult parseTz(std::string_view fileBytes, const LineProgress& progress = {});
 
 struct TzWriteResult {

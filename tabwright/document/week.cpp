@@ -2,6 +2,7 @@
 
 #include "common/fields.h"
 #include "tabwright/document/markers.h"
+#include "tabwright/document/sections/values.h"
 #include "tabwright/document/sections/week_record.h"
 
 namespace tabwright::document {
@@ -41,6 +42,48 @@ bool Week::isValid() const {
 int Week::numberInPart(int period) const {
     const std::optional<DayPart> part = partOf(period);
     return part ? period - firstPeriod(*part) + 1 : 0;
+}
+
+std::string_view dayPartName(DayPart part) {
+    switch (part) {
+    case DayPart::Early:
+        return "早自习";
+    case DayPart::Morning:
+        return "上午";
+    case DayPart::Afternoon:
+        return "下午";
+    case DayPart::Evening:
+        return "晚自习";
+    case DayPart::Regular:
+        return "上下午";
+    case DayPart::All:
+        return "全天";
+    }
+    return {};
+}
+
+std::string Week::periodLabel(int period) const {
+    const std::optional<DayPart> part = partOf(period);
+    if (!part) {
+        return std::to_string(period);
+    }
+    return std::string(dayPartName(*part)) + std::to_string(numberInPart(period));
+}
+
+std::string Week::periodName(int period) const {
+    const std::optional<DayPart> part = partOf(period);
+    if (!part) {
+        return "第" + std::to_string(period) + "节";
+    }
+    return std::string(dayPartName(*part)) + "第" + std::to_string(numberInPart(period)) + "节";
+}
+
+std::string Week::slotName(common::Position position) const {
+    const std::string day =
+        position.day >= 1 && position.day <= static_cast<int>(values::dayNames.size())
+            ? std::string(values::dayNames[static_cast<std::size_t>(position.day - 1)])
+            : std::to_string(position.day);
+    return day + periodName(position.period);
 }
 
 int Week::firstPeriod(DayPart part) const {

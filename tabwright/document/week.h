@@ -25,6 +25,9 @@ struct WeekLimit {
     int fallback;
 };
 
+// "早自习", "上午", "下午", "晚自习"; "上下午" for Regular and "全天" for All.
+std::string_view dayPartName(DayPart part);
+
 struct Week {
     int daycount = 5;
     int earlycount = 0;
@@ -75,9 +78,16 @@ struct Week {
     bool contains(int day, int period) const {
         return day >= 1 && day <= daycount && period >= 1 && period <= periodcount();
     }
-    // The period's number within its day part, counted from 1 in each part as the grids' row
-    // headers show it; 0 outside the day.
+    // The period's number within its day part, counted from 1 in each part; 0 outside the day.
     int numberInPart(int period) const;
+    // A period of the day (counted through the day from 1) as the grid headers name it: the
+    // part and the number within it, "早自习1", "上午3", "下午1", "晚自习2"; the plain number
+    // outside the day.
+    std::string periodLabel(int period) const;
+    // The same period as messages name it: "上午第3节"; "第n节" outside the day.
+    std::string periodName(int period) const;
+    // A place in the week as messages name it: "星期一上午第3节".
+    std::string slotName(common::Position position) const;
     // Whether the early, morning or afternoon part ends with the period (grids draw a red line
     // under it).
     bool endsPart(int period) const {

@@ -162,4 +162,31 @@ void Engine::clearDayPart(int classIndex, DayPart part) {
     }
 }
 
+int Engine::placedLessons(int classIndex, DayPart part) const {
+    if (classIndex < 0 || classIndex >= static_cast<int>(timetable.size())) {
+        return 0;
+    }
+    const auto& rows = timetable[static_cast<std::size_t>(classIndex)].cells;
+    int lessons = 0;
+    for (std::size_t d = 0; d < rows.size(); ++d) {
+        const bool staging = static_cast<int>(d) >= week.daycount;
+        for (std::size_t p = 0; p < rows[d].size(); ++p) {
+            const bool placed = rows[d][p].isPlacedLesson();
+            const bool inPart =
+                part == DayPart::All || (!staging && week.inPart(part, static_cast<int>(p) + 1));
+            lessons += placed && inPart ? 1 : 0;
+        }
+    }
+    return lessons;
+}
+
+bool Engine::hasPlacedLessons() const {
+    for (std::size_t c = 0; c < timetable.size(); ++c) {
+        if (placedLessons(static_cast<int>(c)) > 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace tabwright::engine

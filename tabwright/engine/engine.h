@@ -81,6 +81,11 @@ public:
     void clearClass(int classIndex);
     // The day part's periods of days 1..daycount; All is the whole class, staging row included.
     void clearDayPart(int classIndex, DayPart part);
+    // What clearDayPart would lose: the lessons placed there (fixed lessons, which every run puts
+    // back, and blocked cells not counted); All counts the staging row too.
+    int placedLessons(int classIndex, DayPart part = DayPart::All) const;
+    // True when any class has a placed lesson.
+    bool hasPlacedLessons() const;
 
     // Copies the live timetable into the snapshot.
     void takeSnapshot() { timetablesnapshot = timetable; }

@@ -27,6 +27,11 @@ struct classsheetinfm {
 
     bool occupied() const { return status != cellstatus::empty; }
     bool isSplit() const { return !course.empty() && !secondCourse.empty(); }
+    // A lesson a run or a person put here (not fixed in advance, not blocked): what clearing loses.
+    bool isPlacedLesson() const {
+        return (status == cellstatus::filled || status == cellstatus::placed) &&
+               (!course.empty() || !secondCourse.empty());
+    }
     // Empties the cell: status 0 and every text.
     void clear() { *this = classsheetinfm{}; }
     // A lone second half becomes the first half, so every reader sees one shape.

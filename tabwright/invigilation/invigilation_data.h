@@ -17,6 +17,7 @@ inline constexpr std::string_view kPlanSection = "kaoshixiangxi";
 inline constexpr std::string_view kInvigilatorSection = "kaoshiteacher";
 inline constexpr std::string_view kOccupiedSection = "jiankaoxiangxijieci";
 inline constexpr std::string_view kSheetSection = "jiankaosheet";
+inline constexpr std::string_view kOptionSection = "jiankaoxuanxiang";
 
 // One examination room (jiankao_ground).
 struct Room {
@@ -97,7 +98,8 @@ struct Tables {
     std::vector<std::string> occupiedLines; // "exam time|" or "exam time|d@a-b|"
 };
 
-// The options of "第4步：自动排设监考表", all off at program start.
+// The options of "第4步：自动排设监考表", all off at program start; the document keeps them in
+// its options section.
 struct ArrangementOptions {
     bool subjectFirst = false;        // "本学科教师优先"
     bool subjectAvoid = false;        // "本学科教师尽量回避"
@@ -111,8 +113,30 @@ struct ArrangementOptions {
     bool subjectsInDetails = false;   // "教师监考明细表：显示监考科目"
 };
 
-// What the program keeps between openings of the invigilation window: the options for the
-// program run, the sheet until the document is cleared (new, open, restore).
+// Every option once: its caption (the window's box and the document's options line), its
+// command-line name (empty for the two display options) and its field.
+struct OptionField {
+    std::string_view caption;
+    std::string_view cliName;
+    bool ArrangementOptions::*field;
+};
+
+inline constexpr OptionField kOptionFields[] = {
+    {"本学科教师优先", "subject-first", &ArrangementOptions::subjectFirst},
+    {"本学科教师尽量回避", "subject-avoid", &ArrangementOptions::subjectAvoid},
+    {"本年级教师优先", "grade-first", &ArrangementOptions::gradeFirst},
+    {"本年级教师尽量回避", "grade-avoid", &ArrangementOptions::gradeAvoid},
+    {"尽量监考同一考室", "same-room", &ArrangementOptions::sameRoom},
+    {"尽量避免同一考室", "avoid-same-room", &ArrangementOptions::avoidSameRoom},
+    {"未参测年级教师不监考", "unexamined-grades-off", &ArrangementOptions::unexaminedGradesOff},
+    {"跨年级教师避开上课时间", "avoid-lessons", &ArrangementOptions::avoidLessons},
+    {"监考表内：显示监考科目", "", &ArrangementOptions::subjectsInTable},
+    {"教师监考明细表：显示监考科目", "", &ArrangementOptions::subjectsInDetails},
+};
+
+// What the program keeps between openings of the invigilation window: the options (replaced by
+// a document's options section when the window opens), the sheet until the document is cleared
+// (new, open, restore).
 struct InvigilationState {
     ArrangementOptions options;
     std::optional<Sheet> sheet;

@@ -1100,6 +1100,45 @@ void reloadSheet(const document::ConditionDocument& document, InvigilationState&
     }
 }
 
+// ---- options
+
+std::vector<std::string> optionLines(const ArrangementOptions& options) {
+    std::vector<std::string> lines;
+    for (const OptionField& f : kOptionFields) {
+        lines.push_back(
+            common::join({std::string(f.caption), options.*(f.field) ? "1" : "0"}, '|'));
+    }
+    return lines;
+}
+
+std::optional<ArrangementOptions> readOptions(const document::ConditionDocument& document) {
+    const auto lines = readSection(document, kOptionSection);
+    if (!lines) {
+        return std::nullopt;
+    }
+    ArrangementOptions options;
+    for (const std::string& line : *lines) {
+        const std::string caption = common::field(line, '|', 1);
+        const std::string value = common::trim(common::field(line, '|', 2));
+        for (const OptionField& f : kOptionFields) {
+            if (caption == f.caption && (value == "1" || value == "0")) {
+                options.*(f.field) = value == "1";
+            }
+        }
+    }
+    return options;
+}
+
+void saveOptions(document::ConditionDocument& document, const ArrangementOptions& options) {
+    writeSection(document, kOptionSection, optionLines(options));
+}
+
+void reloadOptions(const document::ConditionDocument& document, InvigilationState& state) {
+    if (std::optional<ArrangementOptions> stored = readOptions(document)) {
+        state.options = *stored;
+    }
+}
+
 // ---- tables
 
 std::optional<Tables> loadTables(const document::ConditionDocument& document, const PlanTree& plan,

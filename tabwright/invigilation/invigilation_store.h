@@ -318,6 +318,19 @@ void saveSheet(document::ConditionDocument& document, const std::optional<Sheet>
 // When the window shows: a sheet section replaces the kept sheet; without one it stays.
 void reloadSheet(const document::ConditionDocument& document, InvigilationState& state);
 
+// ---- options
+
+// The options section: one line per option, its caption as on tab 4 and "1" (ticked) or "0",
+// each followed by "|" ("本学科教师优先|1|").
+std::vector<std::string> optionLines(const ArrangementOptions& options);
+// The options of the section; nothing without one. Options it does not name are off; lines it
+// cannot read are skipped.
+std::optional<ArrangementOptions> readOptions(const document::ConditionDocument& document);
+// Replaces the options section by the options.
+void saveOptions(document::ConditionDocument& document, const ArrangementOptions& options);
+// When the window shows: an options section replaces the kept options; without one they stay.
+void reloadOptions(const document::ConditionDocument& document, InvigilationState& state);
+
 // ---- tables
 
 struct TableLoad {

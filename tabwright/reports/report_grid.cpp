@@ -65,6 +65,143 @@ int FixedMetrics::height(const std::string& text, const std::string&, int) const
     return (common::count(text, '\n') + 1) * m_height;
 }
 
+// ---- fitting text into a width ----
+
+namespace {
+
+// The characters (code points) of UTF-8 text; a stray byte is a character of its own.
+std::vector<std::string_view> characters(std::string_view text) {
+    std::vector<std::string_view> out;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const std::size_t length = lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        out.push_back(text.substr(i, std::min(length, text.size() - i)));
+        i += out.back().size();
+    }
+    return out;
+}
+
+bool breaksAfter(std::string_view c) {
+    static constexpr std::array<std::string_view, 12> kAfter = {" ", "/",  "、", ":",  "：", "&",
+                                                                ",", "，", ";",  "；", ">",  "》"};
+    return std::find(kAfter.begin(), kAfter.end(), c) != kAfter.end();
+}
+
+bool breaksBefore(std::string_view c) { return c == "<" || c == "《"; }
+
+// The words of one line: a word ends after a break character or before "<" and "《".
+std::vector<std::string> wordsOf(std::string_view line) {
+    std::vector<std::string> words;
+    std::string word;
+    for (const std::string_view c : characters(line)) {
+        if (breaksBefore(c) && !word.empty()) {
+            words.push_back(std::move(word));
+            word.clear();
+        }
+        word += c;
+        if (breaksAfter(c)) {
+            words.push_back(std::move(word));
+            word.clear();
+        }
+    }
+    if (!word.empty()) {
+        words.push_back(std::move(word));
+    }
+    return words;
+}
+
+std::string withoutTrailingSpaces(std::string text) {
+    while (!text.empty() && text.back() == ' ') {
+        text.pop_back();
+    }
+    return text;
+}
+
+// One line of text cut into lines of at most `room` pixels: whole words while they fit, a word
+// wider than a line alone between its characters, evenly.
+void wrapLine(const std::string& line, int room, const std::string& font, int size,
+              const TextMetrics& metrics, std::vector<std::string>& out) {
+    const std::size_t before = out.size();
+    auto fits = [&](const std::string& text) {
+        return metrics.width(withoutTrailingSpaces(text), font, size) <= room;
+    };
+    std::string current;
+    auto flush = [&] {
+        if (std::string done = withoutTrailingSpaces(std::move(current)); !done.empty()) {
+            out.push_back(std::move(done));
+        }
+        current.clear();
+    };
+    for (const std::string& word : wordsOf(line)) {
+        if (current.empty() && withoutTrailingSpaces(word).empty()) {
+            continue; // no line starts with spaces
+        }
+        if (fits(current + word)) {
+            current += word;
+            continue;
+        }
+        flush();
+        if (fits(word)) {
+            current = word;
+            continue;
+        }
+        // Wider than a line alone: broken between its characters into as few lines as filling
+        // them would give, as even as they fit ("道德与" and "法治", not "道德与法" and "治").
+        const std::vector<std::string_view> chars = characters(word);
+        std::vector<std::string> pieces{std::string()};
+        for (const std::string_view c : chars) {
+            if (!pieces.back().empty() && !fits(pieces.back() + std::string(c))) {
+                pieces.emplace_back();
+            }
+            pieces.back() += c;
+        }
+        const std::size_t per = (chars.size() + pieces.size() - 1) / pieces.size();
+        std::vector<std::string> even;
+        for (std::size_t i = 0; i < chars.size(); i += per) {
+            std::string piece;
+            for (std::size_t k = i; k < std::min(i + per, chars.size()); ++k) {
+                piece += chars[k];
+            }
+            even.push_back(std::move(piece));
+        }
+        if (even.size() == pieces.size() &&
+            std::all_of(even.begin(), even.end(), [&](const std::string& p) { return fits(p); })) {
+            pieces = std::move(even);
+        }
+        for (std::size_t k = 0; k + 1 < pieces.size(); ++k) {
+            current = std::move(pieces[k]);
+            flush();
+        }
+        current = std::move(pieces.back());
+    }
+    flush();
+    if (out.size() == before) {
+        out.emplace_back(); // an empty line stays a line
+    }
+}
+
+} // namespace
+
+FittedText fitText(const std::string& text, const std::string& font, int size, int width,
+                   const TextMetrics& metrics) {
+    size = std::max(size, 1);
+    const int room = std::max(width, 1);
+    const int floor = std::max(1, (size * kMinFontPercent + 99) / 100);
+    const std::vector<std::string> lines = common::split(text + "\n", '\n');
+    for (int s = size; s >= floor; --s) {
+        if (std::all_of(lines.begin(), lines.end(), [&](const std::string& line) {
+                return metrics.width(line, font, s) <= room;
+            })) {
+            return {s, lines};
+        }
+    }
+    FittedText fitted{floor, {}};
+    for (const std::string& line : lines) {
+        wrapLine(line, room, font, floor, metrics, fitted.lines);
+    }
+    return fitted;
+}
+
 // ---- the grid ----
 
 void ReportGrid::resize(int rows, int columns) {
@@ -388,7 +525,7 @@ void layHorizontal(ReportGrid& grid, const ReportBuffer& buffer, const document:
         grid.setText(2, first, dayName(d));
         grid.merge({2, first, 2, d * periods + 1});
         for (int p = 1; p <= periods; ++p) {
-            grid.setText(3, first + p - 1, std::to_string(p));
+            grid.setText(3, first + p - 1, week.periodLabel(p));
         }
     }
     int row = r0;
@@ -415,7 +552,7 @@ void layVertical(ReportGrid& grid, const ReportBuffer& buffer, const document::W
         grid.setText(first, 1, dayName(d));
         grid.merge({first, 1, d * periods + 2, 1});
         for (int p = 1; p <= periods; ++p) {
-            grid.setText(first + p - 1, 2, std::to_string(p));
+            grid.setText(first + p - 1, 2, week.periodLabel(p));
         }
     }
     int column = c0;
@@ -544,9 +681,10 @@ void layInvigilationGrid(ReportGrid& grid, const ReportBuffer& buffer, const Tex
     }
 }
 
-// A row is raised, never lowered, until each of its own cells' text fits: its lines, each wrapped
-// at the column's width as the painter wraps it; merged cells keep the height their range gives
-// them. The layout memory, applied afterwards, still has the last word.
+// A row is raised, never lowered, until each of its own cells' text fits as the painter draws it
+// (fitText at the column's width: a smaller size first, wrapped lines only below its floor);
+// merged cells keep the height their range gives them. The layout memory, applied afterwards,
+// still has the last word.
 void fitRowsToText(ReportGrid& grid, const TextMetrics& metrics) {
     for (int row = 1; row < grid.rowCount(); ++row) {
         int needed = 0;
@@ -555,14 +693,10 @@ void fitRowsToText(ReportGrid& grid, const TextMetrics& metrics) {
             if (cell.text.empty() || grid.mergeAt(row, column)) {
                 continue;
             }
-            const int room = std::max(grid.columnWidth(column) - 2, 1);
-            int lines = 0;
-            for (const std::string& line : common::split(cell.text + "\n", '\n')) {
-                const int width = metrics.width(line, cell.fontName, cell.fontSize);
-                lines += std::max(1, (width + room - 1) / room);
-            }
-            const int lineHeight = metrics.height("汉", cell.fontName, cell.fontSize);
-            needed = std::max(needed, lines * lineHeight + 6);
+            const FittedText fitted = fitText(cell.text, cell.fontName, cell.fontSize,
+                                              grid.columnWidth(column) - 2, metrics);
+            const int lineHeight = metrics.height("汉", cell.fontName, fitted.fontSize);
+            needed = std::max(needed, static_cast<int>(fitted.lines.size()) * lineHeight + 6);
         }
         if (needed > grid.rowHeight(row)) {
             grid.setRowHeight(row, std::min(needed, kMaxCellPixels));
@@ -625,12 +759,8 @@ std::string adjustmentDescription(const std::string& recordLine, const document:
     std::string text;
     if (const std::optional<common::Position> position = common::parsePosition(f(2))) {
         text += dayName(position->day);
-        if (const std::optional<document::DayPart> part = week.partOf(position->period)) {
-            const char* partText = *part == document::DayPart::Early       ? "早自习第"
-                                   : *part == document::DayPart::Morning   ? "上午第"
-                                   : *part == document::DayPart::Afternoon ? "下午第"
-                                                                           : "晚自习第";
-            text += partText + std::to_string(week.numberInPart(position->period)) + "节";
+        if (week.partOf(position->period)) {
+            text += week.periodName(position->period);
         }
     }
     text += "原<" + f(3) + f(6) + ">课程" + people(4, 5);
@@ -808,21 +938,27 @@ struct Axis {
     int noBreakBefore = 0;                  // the first page does not end before this index
     std::vector<std::pair<int, int>> spans; // merged rectangles along this direction
     std::vector<int> blockStarts;           // kept together when they fit
-};
 
-std::vector<std::vector<int>> cut(const Axis& axis, int page) {
-    auto sum = [&](int from, int to) {
+    long long sum(int from, int to) const {
         long long total = 0;
         for (int i = from; i <= to; ++i) {
-            total += axis.sizes[static_cast<std::size_t>(i)];
+            total += sizes[static_cast<std::size_t>(i)];
         }
         return total;
-    };
-    std::vector<int> repeated = axis.repeated;
-    long long repeatedSize = 0;
-    for (const int i : repeated) {
-        repeatedSize += axis.sizes[static_cast<std::size_t>(i)];
     }
+    long long sum(const std::vector<int>& items) const {
+        long long total = 0;
+        for (const int i : items) {
+            total += sizes[static_cast<std::size_t>(i)];
+        }
+        return total;
+    }
+};
+
+// The axis cut into pieces of at most `page` (the first piece at most `firstRoom`, when given).
+std::vector<std::vector<int>> cut(const Axis& axis, int page, long long firstRoom = -1) {
+    std::vector<int> repeated = axis.repeated;
+    long long repeatedSize = axis.sum(repeated);
     if (repeatedSize >= page) {
         repeated.clear();
         repeatedSize = 0;
@@ -830,7 +966,8 @@ std::vector<std::vector<int>> cut(const Axis& axis, int page) {
     std::vector<std::vector<int>> pages;
     int start = axis.first;
     while (start <= axis.last) {
-        const long long room = pages.empty() ? page : page - repeatedSize;
+        const long long room =
+            pages.empty() ? (firstRoom >= 0 ? firstRoom : page) : page - repeatedSize;
         int end = start; // one past the last that fits
         for (long long used = 0;
              end <= axis.last && used + axis.sizes[static_cast<std::size_t>(end)] <= room; ++end) {
@@ -847,7 +984,7 @@ std::vector<std::vector<int>> cut(const Axis& axis, int page) {
                     return false;
                 }
                 return std::none_of(axis.spans.begin(), axis.spans.end(), [&](const auto& s) {
-                    return s.first <= b && b < s.second && sum(s.first, s.second) <= room;
+                    return s.first <= b && b < s.second && axis.sum(s.first, s.second) <= room;
                 });
             };
             int b = end - 1;
@@ -856,7 +993,7 @@ std::vector<std::vector<int>> cut(const Axis& axis, int page) {
             if (next != axis.blockStarts.begin() && *(next - 1) > start) {
                 const int blockStart = *(next - 1);
                 const int blockEnd = next == axis.blockStarts.end() ? axis.last : *next - 1;
-                if (sum(blockStart, blockEnd) <= page - repeatedSize) {
+                if (axis.sum(blockStart, blockEnd) <= page - repeatedSize) {
                     b = blockStart - 1;
                 }
             }
@@ -875,10 +1012,100 @@ std::vector<std::vector<int>> cut(const Axis& axis, int page) {
     return pages;
 }
 
+// Pieces put on pages in the order given: beside the pieces of the current shelf when there is
+// room across (and `across` allows it), else on a new shelf below, else on a new page. A piece
+// that goes on where the piece above it ends (the same columns, the next rows) joins it without
+// a gap, so consecutive timetables of one column read as one table.
+class PagePacker {
+public:
+    PagePacker(int width, int height, bool across)
+        : m_width(width), m_height(height), m_across(across) {}
+
+    // The height left below the current shelf for a piece of these columns starting at `row`.
+    long long roomBelow(const std::vector<int>& columns, int row) const {
+        if (m_pages.empty() || m_pages.back().slices.empty() || m_full) {
+            return m_height;
+        }
+        return m_height - m_shelfTop - m_shelfHeight - (continues(columns, row) ? 0 : kPageGap);
+    }
+
+    void place(PageSlice piece, long long width, long long height, bool newShelf) {
+        if (piece.rows.empty() || piece.columns.empty()) {
+            return;
+        }
+        // A piece larger than the page goes alone on its page.
+        const bool oversized = width > m_width || height > m_height;
+        if (!oversized && !m_full && !m_pages.empty() && !m_pages.back().slices.empty()) {
+            Page& page = m_pages.back();
+            const long long x = m_shelfRight + kPageGap;
+            if (m_across && !newShelf && x + width <= m_width && m_shelfTop + height <= m_height) {
+                put(page, std::move(piece), x, m_shelfTop);
+                m_shelfRight = x + width;
+                m_shelfHeight = std::max(m_shelfHeight, height);
+                ++m_shelfPieces;
+                return;
+            }
+            const bool joins = continues(piece.columns, piece.rows.front());
+            const long long top = m_shelfTop + m_shelfHeight + (joins ? 0 : kPageGap);
+            if (top + height <= m_height) {
+                if (joins) {
+                    std::vector<int>& rows = page.slices.back().rows;
+                    rows.insert(rows.end(), piece.rows.begin(), piece.rows.end());
+                    m_shelfHeight += height;
+                    return;
+                }
+                put(page, std::move(piece), 0, top);
+                m_shelfTop = top;
+                m_shelfHeight = height;
+                m_shelfRight = width;
+                m_shelfPieces = 1;
+                return;
+            }
+        }
+        if (m_pages.empty() || !m_pages.back().slices.empty()) {
+            m_pages.emplace_back();
+        }
+        put(m_pages.back(), std::move(piece), 0, 0);
+        m_shelfTop = 0;
+        m_shelfHeight = height;
+        m_shelfRight = width;
+        m_shelfPieces = 1;
+        m_full = oversized;
+    }
+
+    std::vector<Page> pages() && { return std::move(m_pages); }
+
+private:
+    // The shelf is the one piece above, of the same columns, ending the row before `row`.
+    bool continues(const std::vector<int>& columns, int row) const {
+        if (m_pages.empty() || m_pages.back().slices.empty() || m_shelfPieces != 1) {
+            return false;
+        }
+        const PageSlice& above = m_pages.back().slices.back();
+        return above.x == 0 && above.columns == columns && !above.rows.empty() &&
+               above.rows.back() + 1 == row;
+    }
+
+    static void put(Page& page, PageSlice piece, long long x, long long y) {
+        piece.x = static_cast<int>(x);
+        piece.y = static_cast<int>(y);
+        page.slices.push_back(std::move(piece));
+    }
+
+    long long m_width;
+    long long m_height;
+    bool m_across;
+    std::vector<Page> m_pages;
+    long long m_shelfTop = 0;
+    long long m_shelfHeight = 0;
+    long long m_shelfRight = 0;
+    int m_shelfPieces = 0;
+    bool m_full = false; // the page holds a piece larger than itself
+};
+
 } // namespace
 
-std::vector<PageSlice> paginate(const ReportGrid& grid, ReportKind kind, int pageWidth,
-                                int pageHeight) {
+std::vector<Page> paginate(const ReportGrid& grid, ReportKind kind, int pageWidth, int pageHeight) {
     if (grid.rowCount() < 2 || grid.columnCount() < 2 || pageWidth < 1 || pageHeight < 1) {
         return {};
     }
@@ -902,27 +1129,80 @@ std::vector<PageSlice> paginate(const ReportGrid& grid, ReportKind kind, int pag
         }
         axis.noBreakBefore = to + 1;
     };
-    if (kind == ReportKind::Stacked) {
-        for (const int start : grid.blockStarts()) {
-            if (start >= rows.first && start <= rows.last) {
-                rows.blockStarts.push_back(start);
-            }
-        }
-    } else if (kind == ReportKind::Horizontal) {
+    if (kind == ReportKind::Horizontal) {
         headers(rows, 2, 3);
         headers(columns, 1, 1);
     } else if (kind == ReportKind::Vertical) {
         headers(rows, 2, 2);
         headers(columns, 1, 2);
     }
-    std::vector<PageSlice> slices;
     const std::vector<std::vector<int>> columnPages = cut(columns, pageWidth);
-    for (const std::vector<int>& rowPage : cut(rows, pageHeight)) {
-        for (const std::vector<int>& columnPage : columnPages) {
-            slices.push_back({rowPage, columnPage});
+    // A title merged across the whole table stands above the first columns only.
+    const std::optional<GridRange> title = grid.mergeAt(1, 1);
+    const bool titleAcross = kind != ReportKind::Stacked && title && title->firstRow == 1 &&
+                             title->lastRow == 1 && title->firstColumn == 1 &&
+                             title->lastColumn == columns.last;
+    const bool timetables = kind == ReportKind::Stacked || kind == ReportKind::Horizontal ||
+                            kind == ReportKind::Vertical;
+    PagePacker packer(pageWidth, pageHeight, timetables);
+    auto place = [&](const std::vector<int>& pieceRows, std::size_t columnPage, bool newShelf) {
+        PageSlice piece{pieceRows, columnPages[columnPage]};
+        if (titleAcross && columnPage > 0) {
+            std::erase(piece.rows, 1);
+        }
+        packer.place(piece, columns.sum(piece.columns), rows.sum(piece.rows), newShelf);
+    };
+
+    if (kind == ReportKind::Stacked) {
+        // Timetable by timetable (rows above the first one count as one): whole when it fits on
+        // a page, else cut from where the page has room on.
+        std::vector<int> starts{rows.first};
+        for (const int start : grid.blockStarts()) {
+            if (start > rows.first && start <= rows.last) {
+                starts.push_back(start);
+            }
+        }
+        for (std::size_t k = 0; k < starts.size(); ++k) {
+            Axis block = rows;
+            block.first = starts[k];
+            block.last = k + 1 < starts.size() ? starts[k + 1] - 1 : rows.last;
+            block.blockStarts.clear();
+            std::vector<std::vector<int>> pieces;
+            const bool fits = block.sum(block.first, block.last) <= pageHeight;
+            if (fits) {
+                pieces.emplace_back();
+                for (int r = block.first; r <= block.last; ++r) {
+                    pieces.back().push_back(r);
+                }
+            } else {
+                long long room = packer.roomBelow(columnPages.front(), block.first);
+                if (room < rows.sizes[static_cast<std::size_t>(block.first)]) {
+                    room = pageHeight;
+                }
+                pieces = cut(block, pageHeight, room);
+            }
+            for (const std::vector<int>& piece : pieces) {
+                for (std::size_t c = 0; c < columnPages.size(); ++c) {
+                    place(piece, c, !fits);
+                }
+            }
+        }
+    } else if (kind == ReportKind::Vertical) {
+        // A timetable is a column: down its rows first, then the next columns.
+        const std::vector<std::vector<int>> rowPages = cut(rows, pageHeight);
+        for (std::size_t c = 0; c < columnPages.size(); ++c) {
+            for (const std::vector<int>& rowPage : rowPages) {
+                place(rowPage, c, false);
+            }
+        }
+    } else {
+        for (const std::vector<int>& rowPage : cut(rows, pageHeight)) {
+            for (std::size_t c = 0; c < columnPages.size(); ++c) {
+                place(rowPage, c, false);
+            }
         }
     }
-    return slices;
+    return std::move(packer).pages();
 }
 
 } // namespace tabwright::reports

@@ -52,6 +52,24 @@ private:
     int m_height;
 };
 
+// How a cell's text is drawn in a width of pixels. The text keeps its size when every one of its
+// lines fits; else the largest smaller size down to kMinFontPercent of it (at least 1) at which
+// they all fit on their lines; only when even that floor is too wide are lines wrapped, at the
+// floor size, between words: after a space, "/", "、", ":", "&", "," or ";" (and their full-width
+// forms), after ">" or "》", before "<" or "《". A word still wider than the width alone is broken
+// between its characters, as evenly as the lines allow. Lines keep the text's own breaks; trailing
+// spaces are dropped where a line is wrapped. The layout raises rows for these lines and the
+// painter draws them.
+inline constexpr int kMinFontPercent = 60;
+struct FittedText {
+    int fontSize = kDefaultFontSize;
+    std::vector<std::string> lines;
+
+    friend bool operator==(const FittedText&, const FittedText&) = default;
+};
+FittedText fitText(const std::string& text, const std::string& font, int size, int width,
+                   const TextMetrics& metrics);
+
 struct GridCell {
     std::string text; // may hold line breaks
     std::string fontName = kDefaultFont;
@@ -174,20 +192,33 @@ std::string copyText(const ReportGrid& grid, const std::optional<GridRange>& ran
 // names are not carried (the sheet's default font).
 spreadsheet::Workbook toWorkbook(const ReportGrid& grid, const std::string& sheetName);
 
-// How the grid is cut into pages of a printable area (pixels at the grid's scale); the fixed
-// margins are not printed. Pages break between rows, never through a merged rectangle that fits
-// on a page; kind 1 breaks between blocks when a block fits on a page; kinds 2 and 4 repeat their
-// header rows below the title (kind 2: days and periods, rows 2 and 3; kind 4: the names, row 2)
-// on every later page, the title only on the first, and their name columns (kind 2: column 1;
-// kind 4: days and periods, columns 1 and 2) on every page across. A row or column larger than a
-// page goes alone on its page. Columns that do not fit across make further pages, left to right,
-// for each band of rows from the top. No pages for a grid without cells or a page without area.
+// How the grid is cut into pieces and the pieces put on pages of a printable area (pixels at the
+// grid's scale); the fixed margins are not printed. Pieces break between rows, never through a
+// merged rectangle that fits on a page; kinds 2 and 4 repeat their header rows below the title
+// (kind 2: days and periods, rows 2 and 3; kind 4: the names, row 2) on every later piece down,
+// and their name columns (kind 2: column 1; kind 4: days and periods, columns 1 and 2) on every
+// piece across; a title merged across the whole table (not kind 1) stands above the first
+// columns only. A row or column larger than a page goes alone on its page. Columns that do not
+// fit across make further pieces, left to right.
+// Pieces go on pages in reading order of what a timetable is: kind 1 timetable by timetable
+// (rows), each whole when it fits on a page (else cut from where the page has room on); kind 4
+// column by column, down first; the others band of rows by band, across first. A page takes the
+// next piece beside the pieces of its current shelf when there is room across (timetable kinds 1,
+// 2 and 4 only), else below them, else the piece starts a new page; kPageGap pixels stand between
+// pieces, except where a piece goes on from the one above it (same columns, the next row): that
+// joins it. So a last class whose pieces fit on one page takes one page. No pages for a grid
+// without cells or a page without area.
+inline constexpr int kPageGap = 16;
 struct PageSlice {
-    std::vector<int> rows;    // grid rows on this page, repeated header rows first
-    std::vector<int> columns; // grid columns on this page, repeated name columns first
+    std::vector<int> rows;    // grid rows of this piece, repeated header rows first
+    std::vector<int> columns; // grid columns of this piece, repeated name columns first
+    int x = 0;                // its top left corner on the page, grid pixels
+    int y = 0;
 };
-std::vector<PageSlice> paginate(const ReportGrid& grid, ReportKind kind, int pageWidth,
-                                int pageHeight);
+struct Page {
+    std::vector<PageSlice> slices; // in the order placed
+};
+std::vector<Page> paginate(const ReportGrid& grid, ReportKind kind, int pageWidth, int pageHeight);
 
 // The layout memory "printparameter.dll": one block per report kind, "k@begin" … "k@end", a line
 // per cell "column|row|width|height|font size|font name|". Text in GB18030 on disk; these

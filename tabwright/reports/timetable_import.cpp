@@ -133,8 +133,7 @@ void importColumn(engine::Engine& e, engine::PlacementRules& rules, const spread
         const bool paired = slash != std::string::npos;
         const std::string first = paired ? text.substr(0, slash) : text;
         const std::string second = paired ? text.substr(slash + 1) : std::string();
-        const std::string prefix = " 模板中 " + className + " " + dayName(p.day) + "第" +
-                                   std::to_string(p.period) + "节：" + text;
+        const std::string prefix = " 模板中 " + className + " " + e.week.slotName(p) + "：" + text;
         if (e.courseIndex(first) < 0 || (paired && e.courseIndex(second) < 0)) {
             e.clearCell(c, p);
             messages.push_back(
@@ -252,11 +251,10 @@ std::optional<std::string> templateMismatch(const spreadsheet::Sheet& sheet, con
     return std::nullopt;
 }
 
-TimetableImportResult importTimetable(engine::Engine& engine,
-                                      const document::ConditionDocument& document,
-                                      const spreadsheet::Sheet& sheet,
-                                      const TimetableImportOptions& options,
-                                      common::Progress& progress) {
+TimetableImportResult
+importTimetable(engine::Engine& engine, const document::ConditionDocument& document,
+                const spreadsheet::Sheet& sheet, const TimetableImportOptions& options,
+                common::Progress& progress, const EmptyClassesQuestion& clearEmptyClasses) {
     TimetableImportResult result;
     progress.open(std::string(kTimetableImportProgress));
     progress.setValue(0);
@@ -290,6 +288,38 @@ TimetableImportResult importTimetable(engine::Engine& engine,
             result.importedClasses.push_back(c);
         }
     }
+    // Columns with no course at all: the class would only lose its lessons.
+    std::vector<int> emptyClasses;
+    int emptyLessons = 0;
+    const int lastRow = 1 + engine.week.daycount * engine.week.periodcount();
+    for (int i = 0; i < classCount; ++i) {
+        const int column = kFirstClassColumn + i;
+        const int c = engine.classIndex(sheet.text(0, column));
+        if (c < 0 || std::find(emptyClasses.begin(), emptyClasses.end(), c) != emptyClasses.end()) {
+            continue;
+        }
+        bool blank = true;
+        for (int row = 2; row <= lastRow && blank; ++row) {
+            blank = sheet.text(row - 1, column).empty();
+        }
+        const int lessons = blank ? engine.placedLessons(c) : 0;
+        if (lessons > 0) {
+            emptyClasses.push_back(c);
+            emptyLessons += lessons;
+        }
+    }
+    if (!emptyClasses.empty() &&
+        !(clearEmptyClasses &&
+          clearEmptyClasses(static_cast<int>(emptyClasses.size()), emptyLessons))) {
+        std::erase_if(result.importedClasses, [&](int c) {
+            return std::find(emptyClasses.begin(), emptyClasses.end(), c) != emptyClasses.end();
+        });
+    }
+    auto imported = [&result](int c) {
+        return std::find(result.importedClasses.begin(), result.importedClasses.end(), c) !=
+               result.importedClasses.end();
+    };
+
     // Kept so that a failed apply loses nothing, and to tell what changed.
     std::vector<engine::classschedule> before;
     before.reserve(result.importedClasses.size());
@@ -324,7 +354,7 @@ TimetableImportResult importTimetable(engine::Engine& engine,
                 " 班级名称在排课软件班级名称中没有找到！在自动生成的模板中，请不要修改班级名称或请"
                 "检查"
                 "排课软件中这个班级名称是否已修改或删除！该班课程未能成功导入");
-        } else {
+        } else if (imported(c)) {
             importColumn(engine, rules, sheet, column, c, options, result.messages);
         }
         progress.setValue((i + 1) * 100 / classCount);
@@ -337,6 +367,12 @@ TimetableImportResult importTimetable(engine::Engine& engine,
         }
     }
     return result;
+}
+
+std::string emptyClassesQuestion(int classes, int lessons) {
+    return "导入模板中有 " + std::to_string(classes) +
+           " 个班级没有填写任何课程，导入会清空这些班级已排的 " + std::to_string(lessons) +
+           " 节课。\r是否清空这些班级？（选“否”则这些班级保持原样）";
 }
 
 std::optional<std::filesystem::path> runImportTemplate(shell::Session& session) {
@@ -397,9 +433,17 @@ runTimetableImport(shell::Session& session,
                         *chosen + "：工作簿中没有工作表，不是课程表导入模板。");
         return std::nullopt;
     }
-    TimetableImportResult result =
-        importTimetable(session.engine(), session.document(), read.workbook->sheets().front(),
-                        session.timetableImportOptions(), session.progress());
+    // What the import replaces can be had back from "课表恢复".
+    if (session.engine().hasPlacedLessons() && !session.autoBackup()) {
+        return std::nullopt;
+    }
+    TimetableImportResult result = importTimetable(
+        session.engine(), session.document(), read.workbook->sheets().front(),
+        session.timetableImportOptions(), session.progress(), [&dialogs](int classes, int lessons) {
+            return dialogs.ask(emptyClassesQuestion(classes, lessons),
+                               common::Buttons::YesNoDefaultNo,
+                               common::MessageKind::Warning) == common::Answer::Yes;
+        });
     if (result.changed()) {
         session.setModified(true);
     }

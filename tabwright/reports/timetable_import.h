@@ -80,11 +80,20 @@ struct TimetableImportResult {
 // each lesson is checked against what earlier rows and classes already put; a cell that breaks a
 // rule is put only with options.force. Progress: captioned kTimetableImportProgress, once per
 // class column. The document is only read.
-TimetableImportResult importTimetable(engine::Engine& engine,
-                                      const document::ConditionDocument& document,
-                                      const spreadsheet::Sheet& sheet,
-                                      const TimetableImportOptions& options,
-                                      common::Progress& progress);
+//
+// A class whose column the template leaves wholly empty would lose every lesson (cleared first,
+// or blank by blank): such classes are emptied only when clearEmptyClasses, asked once with how
+// many classes would lose how many placed lessons, says so; otherwise (and without it) they stay
+// as they were and are not counted as imported.
+using EmptyClassesQuestion = std::function<bool(int classes, int lessons)>;
+
+TimetableImportResult
+importTimetable(engine::Engine& engine, const document::ConditionDocument& document,
+                const spreadsheet::Sheet& sheet, const TimetableImportOptions& options,
+                common::Progress& progress, const EmptyClassesQuestion& clearEmptyClasses = {});
+
+// The question of the desktop program for EmptyClassesQuestion.
+std::string emptyClassesQuestion(int classes, int lessons);
 
 // "生成excel导入模板": initialises the engine (its failure said), asks where to save (the name
 // proposed is kTemplateFileName; ".xlsx" added when missing), writes the template and says
@@ -93,7 +102,9 @@ std::optional<std::filesystem::path> runImportTemplate(shell::Session& session);
 
 // "从excel导入课程表" with the session's options: initialises the engine (on failure its message,
 // then kImportNeedsConditions), asks for the workbook (cancelled or missing: nothing happens),
-// reads its first sheet (a read failure is said with the file's name) and imports it. `shown`
+// reads its first sheet (a read failure is said with the file's name), keeps an automatic backup
+// of a school that has lessons (a failed backup stops the import), asks before emptying classes
+// the template leaves empty (emptyClassesQuestion, No the default) and imports it. `shown`
 // gets the result of every import that ran (the window fills its message box and the main grid
 // reloads there); then a refused template is said, a failed apply is said with its message and
 // kTimetableImportFailed, and after both passes the modified flag is set when a timetable changed

@@ -26,6 +26,11 @@ std::optional<fs::path> operatingGuideFile(const fs::path& dataFolder) {
     return std::nullopt;
 }
 
+std::string guideNotOpened(const fs::path& file) {
+    return "操作指南：" + file.generic_string() +
+           " 无法打开：系统中没有可以显示网页的浏览器。请安装网页浏览器后再试。";
+}
+
 const std::vector<std::string>& videoTopics() {
     static const std::vector<std::string> topics{
         "一个排课的简单示例",
@@ -46,18 +51,42 @@ const std::vector<std::string>& videoTopics() {
     return topics;
 }
 
+const std::vector<std::string>& topicVideos() {
+    static const std::vector<std::string> videos{
+        "quick-start.webm",  // 一个排课的简单示例
+        "conditions.webm",   // 周课时特征
+        "conditions.webm",   // 课程名称及特征
+        "conditions.webm",   // 班级、教师、场地特征
+        "class-plan.webm",   // 班级教学计划
+        "class-plan.webm",   // 合班课 (the plan's "合班" column)
+        "conditions.webm",   // 关联课
+        "positions.webm",    // 相应位置不排
+        "positions.webm",    // 固定课程
+        "quick-start.webm",  // 自动排课及排设剩余课程
+        "adjust-check.webm", // 手动调整课表
+        "adjust-check.webm", // 空课教师和检查课表
+        "print-excel.webm",  // 打印课表及导出到Excel
+        "invigilation.webm", // 监考表
+    };
+    return videos;
+}
+
+fs::path videoFile(std::string_view name, const fs::path& dataFolder) {
+    return dataFolder / "help" / "videos" / fs::path(std::string(name));
+}
+
 VideoChoice videoToPlay(int row, const fs::path& dataFolder) {
-    VideoChoice choice;
-    if (row < 0 || row >= static_cast<int>(videoTopics().size())) {
+    if (row < 0 || row >= static_cast<int>(topicVideos().size())) {
+        VideoChoice choice;
         choice.message = std::string(kVideoNotSelected);
         return choice;
     }
-    return helpVideo(std::to_string(row) + ".wmv", dataFolder);
+    return helpVideo(topicVideos()[static_cast<std::size_t>(row)], dataFolder);
 }
 
 VideoChoice helpVideo(std::string_view fileName, const fs::path& dataFolder) {
     VideoChoice choice;
-    const fs::path file = dataFolder / "help" / fs::path(std::string(fileName));
+    const fs::path file = videoFile(fileName, dataFolder);
     if (!isRegularFile(file)) {
         choice.message =
             "演示文件：" + file.generic_string() + " 没找到，可能丢失，请重新安装本软件。";
@@ -65,6 +94,11 @@ VideoChoice helpVideo(std::string_view fileName, const fs::path& dataFolder) {
     }
     choice.file = file;
     return choice;
+}
+
+std::string videoNotPlayed(const fs::path& file) {
+    return "演示文件：" + file.generic_string() +
+           " 无法播放：系统中没有可以播放WebM视频的程序。请安装视频播放器或网页浏览器后再试。";
 }
 
 void playHelpVideo(std::string_view fileName, const fs::path& dataFolder,
@@ -75,8 +109,7 @@ void playHelpVideo(std::string_view fileName, const fs::path& dataFolder,
         return;
     }
     if (!open(*choice.file)) {
-        dialogs.message(common::MessageKind::Warning,
-                        "演示文件：" + choice.file->generic_string() + " 无法打开！");
+        dialogs.message(common::MessageKind::Warning, videoNotPlayed(*choice.file));
     }
 }
 

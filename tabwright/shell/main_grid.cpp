@@ -32,7 +32,7 @@ void MainGrid::refresh() {
     m_texts.assign(static_cast<std::size_t>(m_rows),
                    std::vector<std::string>(static_cast<std::size_t>(m_columns)));
     for (int column = 1; column < m_columns; ++column) {
-        m_texts[1][static_cast<std::size_t>(column)] = std::to_string((column - 1) % periods + 1);
+        m_texts[1][static_cast<std::size_t>(column)] = w.periodLabel((column - 1) % periods + 1);
     }
     for (std::size_t c = 0; c < engine.classtable.size(); ++c) {
         auto& row = m_texts[c + 2];

@@ -100,8 +100,8 @@ void Session::refresh() {
 }
 
 bool Session::askToSave(SaveQuestion question) {
-    if (!m_modified) {
-        return true;
+    if (!m_modified || !hasSchool()) {
+        return true; // nothing that a save would keep
     }
     std::string text;
     MessageKind kind = MessageKind::Question;
@@ -233,7 +233,17 @@ OpenOutcome Session::openFile(const fs::path& file) {
     return OpenOutcome::Opened;
 }
 
+bool Session::hasSchool() const {
+    return !m_document.lines().empty() || !m_engine.timetable.empty() ||
+           m_engine.pendingTimetable.has_value();
+}
+
 bool Session::save() {
+    // Nothing to keep: writing an empty school would only replace whatever file was chosen.
+    if (!hasSchool()) {
+        m_dialogs.message(MessageKind::Information, std::string(kNothingToSave));
+        return false;
+    }
     // A first save that fails leaves the document without a current file, as it was.
     const std::optional<fs::path> before = m_currentFile;
     if (!m_currentFile) {
@@ -315,8 +325,12 @@ bool Session::restore(int n) {
     if (!fs::is_regular_file(version, ec)) {
         return false;
     }
+    return restoreFrom(version);
+}
+
+bool Session::restoreFrom(const fs::path& file) {
     // An earlier version asks for no password.
-    std::optional<TzContent> content = readFile(version, false, nullptr).content;
+    std::optional<TzContent> content = readFile(file, false, nullptr).content;
     if (!content) {
         return false;
     }
@@ -326,6 +340,32 @@ bool Session::restore(int n) {
     loadTimetable(content->timetableLines, nullptr);
     refresh();
     return true;
+}
+
+fs::path Session::autoBackupFolder() const { return m_settingsFile.parent_path() / "自动备份"; }
+
+bool Session::autoBackup() {
+    const fs::path folder = autoBackupFolder();
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    const fs::path file = newAutoBackupName(folder, m_currentFile, m_clock());
+    const common::FileResult written =
+        writeTzFile(file, engine::contentOf(m_document, m_engine), m_writer);
+    if (!written.ok) {
+        m_dialogs.message(MessageKind::Error, "自动备份没有成功，课表没有改动：" + written.error);
+        return false;
+    }
+    pruneAutoBackups(folder, m_currentFile, kAutoBackups);
+    return true;
+}
+
+std::vector<AutoBackup> Session::autoBackups() const {
+    return autoBackupsIn(autoBackupFolder(), m_currentFile);
+}
+
+bool Session::restoreBackup(const fs::path& file) {
+    std::error_code ec;
+    return fs::is_regular_file(file, ec) && restoreFrom(file);
 }
 
 bool Session::importFet() {

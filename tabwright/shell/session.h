@@ -16,6 +16,7 @@
 #include "tabwright/invigilation/invigilation_data.h"
 #include "tabwright/reports/print_settings.h"
 #include "tabwright/reports/report_buffer.h"
+#include "tabwright/shell/file_names.h"
 
 #include <ctime>
 #include <filesystem>
@@ -29,6 +30,8 @@ namespace tabwright::shell {
 inline constexpr std::string_view kProgramTitle = "Ordinel排课软件 V2018.88 增强版";
 inline constexpr std::string_view kTzFilter = "课表特征文件(*.tz)|*.tz";
 inline constexpr std::string_view kFetFilter = "FET文件(*.fet)|*.fet";
+
+inline constexpr std::string_view kNothingToSave = "还没有打开或建立课表，没有可以保存的内容。";
 
 enum class OpenOutcome { Opened, Cancelled, Refused, PasswordRefused };
 
@@ -62,6 +65,9 @@ public:
     // since the last initialisation (or there was none). True when the tables are built.
     bool engineCurrent();
 
+    // True when there is a school to save: conditions, or a timetable.
+    bool hasSchool() const;
+
     // File commands. Each returns false when it was cancelled or failed.
     bool newTimetable();
     OpenOutcome open();
@@ -69,6 +75,15 @@ public:
     bool save();
     bool backup();
     bool restore(int n);
+    // Automatic backups of this school (see file_names.h), kept in the folder "自动备份" beside
+    // path.ini. autoBackup writes one of the school as it is now and keeps the newest
+    // kAutoBackups; false, after saying so, when it could not be written (nothing is changed).
+    bool autoBackup();
+    std::vector<AutoBackup> autoBackups() const;
+    std::filesystem::path autoBackupFolder() const;
+    // Loads a backup as "课表恢复" loads an earlier version: the current file stays, the school
+    // counts as changed, no password is asked.
+    bool restoreBackup(const std::filesystem::path& file);
     bool importConditions();
     // "导入FET文件…": a new, unsaved school from a file of the peer timetabler's format; tells
     // what was imported and what was left out. A refused file changes nothing.
@@ -131,6 +146,8 @@ private:
     engine::SchoolRead readFile(const std::filesystem::path& file, bool askForPassword,
                                 common::Progress* progress);
     // Loads a timetable block into the engine after the document changed.
+    // Loads the school of a file into the document and engine without changing the current file.
+    bool restoreFrom(const std::filesystem::path& file);
     void loadTimetable(const std::optional<std::vector<std::string>>& block,
                        common::Progress* progress);
     void refresh();

@@ -1,6 +1,5 @@
 #include "tabwright/views/adjustment.h"
 
-#include "tabwright/document/sections/values.h"
 #include "tabwright/engine/moves/manual_moves.h"
 #include "tabwright/engine/passes/repair.h"
 #include "tabwright/engine/scheduler/slot_filling.h"
@@ -74,12 +73,6 @@ struct Adjustment::Tools {
 };
 
 namespace {
-
-std::string dayName(int day) {
-    return day >= 1 && day <= 7
-               ? std::string(document::values::dayNames[static_cast<std::size_t>(day - 1)])
-               : std::to_string(day);
-}
 
 enum class Segment { Early, Regular, Evening };
 
@@ -209,7 +202,7 @@ std::string Adjustment::where(Position position) const {
     const std::string name = m_class >= 0 && m_class < static_cast<int>(classes.size())
                                  ? classes[static_cast<std::size_t>(m_class)].name
                                  : std::string();
-    return name + dayName(position.day) + "第" + std::to_string(position.period) + "节";
+    return name + m_session.engine().week.slotName(position);
 }
 
 std::string Adjustment::blockedMessage(Position position) const {
@@ -302,6 +295,15 @@ bool Adjustment::moveAllowed(int line, Position target, std::string& text, engin
 
 // ---- First click ----------------------------------------------------------------------------
 
+namespace {
+
+// The lesson a cell shows, to tell one selection from another.
+std::string lessonKey(const classsheetinfm& cell) {
+    return cell.course + "|" + cell.secondCourse + "|" + cell.teacher + "|";
+}
+
+} // namespace
+
 void Adjustment::select(Position position) {
     m_selected = position;
     m_candidates.clear();
@@ -310,6 +312,9 @@ void Adjustment::select(Position position) {
     const classsheetinfm* clicked = e.cell(m_class, position);
     if (!clicked) {
         return;
+    }
+    if (m_warnedNowhere && (m_warnedAt != position || m_warnedLesson != lessonKey(*clicked))) {
+        m_warnedNowhere = false;
     }
     const CellLines here = linesAt(position);
     std::string text;
@@ -521,6 +526,22 @@ bool Adjustment::click(Position position) {
 
 bool Adjustment::secondClick(Position from, Position to) {
     const bool fromHolding = isHolding(from);
+    // A holding lesson with no candidate can only be refused wherever it is clicked to: it says
+    // why once, not on every click.
+    const bool nowhere = fromHolding && m_candidates.empty() && !m_options.smart;
+    const bool quiet = nowhere && m_warnedNowhere;
+    auto warn = [&](const std::string& text) {
+        if (quiet) {
+            return;
+        }
+        message(text);
+        if (nowhere) {
+            const classsheetinfm* cell = engine().cell(m_class, from);
+            m_warnedNowhere = true;
+            m_warnedAt = from;
+            m_warnedLesson = cell ? lessonKey(*cell) : std::string();
+        }
+    };
     if (fromHolding && !isHolding(to)) {
         // The placement limits are worth seeing before anything else, refused or not.
         const CellLines s = linesAt(from);
@@ -528,7 +549,7 @@ bool Adjustment::secondClick(Position from, Position to) {
             PlanGuard guard(engine());
             std::string text;
             if (!tools().rules.positionLimits(m_class, s.first, to, text)) {
-                message(text);
+                warn(text);
             }
         }
     }
@@ -537,7 +558,7 @@ bool Adjustment::secondClick(Position from, Position to) {
     case Verdict::Kind::Nothing:
         return false;
     case Verdict::Kind::Refused:
-        message(v.message.empty() ? std::string(engine::ruleName(v.rule)) : v.message);
+        warn(v.message.empty() ? std::string(engine::ruleName(v.rule)) : v.message);
         return false;
     case Verdict::Kind::SmartPlace:
         return smartPlace(from, to);
@@ -708,8 +729,7 @@ bool Adjustment::placeCourse() {
     const bool holding = isHolding(at);
     const std::string& className = e.classtable[static_cast<std::size_t>(m_class)].name;
     if (!holding && !cell->course.empty()) {
-        message(className + " " + dayName(at.day) + "第" + std::to_string(at.period) +
-                "节，已安排了" + cell->course + "课程!");
+        message(className + " " + e.week.slotName(at) + "，已安排了" + cell->course + "课程!");
         return false;
     }
     if (!holding && cell->status == cellstatus::blocked &&

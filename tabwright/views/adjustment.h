@@ -90,7 +90,9 @@ public:
     int classIndex() const { return m_class; }
 
     // A left click on a cell of the class (holding area: day daycount + 1). Sets the modified
-    // flag. True when cells changed.
+    // flag. True when cells changed. A selected holding-area lesson with no candidate position
+    // (and "智能调课" off) shows its refusal on the first click only, until another lesson is
+    // selected.
     bool click(common::Position position);
     std::optional<common::Position> selection() const { return m_selected; }
     const std::vector<std::string>& candidates() const { return m_candidates; }
@@ -165,6 +167,11 @@ private:
     int m_class = -1;
     std::optional<common::Position> m_selected;
     std::vector<std::string> m_candidates;
+    // A holding-area lesson that can go nowhere says why once: the lesson (where it stood and
+    // its texts) whose refusal was shown; clicks stay silent until another lesson is selected.
+    bool m_warnedNowhere = false;
+    common::Position m_warnedAt;
+    std::string m_warnedLesson;
     AdjustmentHistory m_history;
 };
 

@@ -28,20 +28,6 @@ int partOffset(const Week& week, FreePart part) {
     return 0;
 }
 
-std::string_view listLabel(FreePart part) {
-    switch (part) {
-    case FreePart::Early:
-        return "早:";
-    case FreePart::Morning:
-        return "上:";
-    case FreePart::Afternoon:
-        return "下:";
-    case FreePart::Evening:
-        return "晚:";
-    }
-    return "";
-}
-
 // A failure message, a line break and what it means here.
 std::string withReason(const std::string& failure, std::string_view meaning) {
     return failure.empty() ? std::string(meaning) : failure + "\r" + std::string(meaning);
@@ -131,8 +117,8 @@ std::vector<FreeStoreLine> freeStoreLines(const FreeTeacherState& state, const W
                 continue;
             }
             const int offset = partOffset(week, part);
-            text += std::string(listLabel(part)) + std::to_string(p.firstRow - offset) + "--" +
-                    std::to_string(p.lastRow - offset) + "；";
+            text += std::string(freePartCaption(part)) + std::to_string(p.firstRow - offset) +
+                    "--" + std::to_string(p.lastRow - offset) + "；";
         }
         text += "）";
         lines.push_back({static_cast<int>(d) + 1, std::move(text)});

@@ -97,7 +97,7 @@ std::string storeFreeCondition(FreeTeacherState& state, const document::Week& we
 // One line of the list "查询条件库：" and the day it stands for.
 struct FreeStoreLine {
     int day = 0;
-    std::string text; // "星期一（上:3--4；）"
+    std::string text; // "星期一（上午3--4；）": the part and its periods as the headers name them
 };
 // One line per active day with at least one stored part, Monday first.
 std::vector<FreeStoreLine> freeStoreLines(const FreeTeacherState& state,

@@ -53,14 +53,31 @@ std::optional<PeriodPart> periodPartOf(CheckItem item, const document::Week& w) 
     }
 }
 
-// An input box's answer read as the window reads it: the first run of digits, -1 without one.
-std::optional<double> askNumber(common::UserDialogs& dialogs, const char* title, const char* prompt,
-                                const char* initial) {
+constexpr const char* kNotANumber = "输入错误！请输入阿拉伯数字！";
+
+// A count as the fields and input boxes take it: Arabic digits only, spaces around them allowed.
+// Nothing for any other text ("abc", "3节", "-1", "") or a number too large to hold.
+std::optional<int> countOf(std::string_view text) {
+    const std::string trimmed = common::trim(text);
+    if (trimmed.empty() ||
+        !std::all_of(trimmed.begin(), trimmed.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        return std::nullopt;
+    }
+    return common::strictInteger(trimmed);
+}
+
+// An input box's answer; nothing when it was cancelled or is no number (which is said).
+std::optional<int> askNumber(common::UserDialogs& dialogs, const char* title, const char* prompt,
+                             const char* initial) {
     const std::optional<std::string> answer = dialogs.inputText({title, prompt, false, 0, initial});
     if (!answer) {
         return std::nullopt;
     }
-    return common::firstnumber(*answer);
+    const std::optional<int> number = countOf(*answer);
+    if (!number) {
+        dialogs.message(common::MessageKind::Warning, kNotANumber);
+    }
+    return number;
 }
 
 } // namespace
@@ -133,8 +150,8 @@ bool TimetableCheck::run(const engine::Engine& engine, CheckItem item, const std
         engine::teacherUnplacedReport(engine, result);
         break;
     case CheckItem::Uneven: {
-        const std::optional<double> x = askNumber(
-            dialogs, "请输入阿拉伯数字", "比相应教师平均课时大多少节，为不均匀分布？", "2");
+        const std::optional<int> x = askNumber(dialogs, "请输入阿拉伯数字",
+                                               "比相应教师平均课时大多少节，为不均匀分布？", "2");
         if (!x) {
             return false;
         }
@@ -149,28 +166,40 @@ bool TimetableCheck::run(const engine::Engine& engine, CheckItem item, const std
     case CheckItem::AfternoonPeriod:
     case CheckItem::EveningPeriod: {
         const PeriodPart part = *periodPartOf(item, engine.week);
-        const int n = common::firstnumber(fieldText);
-        // A period of 0 or an empty field is refused like one beyond the part.
-        if (n < 1 || n > part.count) {
+        // A period of 0 or an empty field is refused like one beyond the part; letters are no
+        // period at all.
+        const std::optional<int> n =
+            common::trim(fieldText).empty() ? std::optional<int>(0) : countOf(fieldText);
+        if (!n) {
+            dialogs.message(common::MessageKind::Warning, kNotANumber);
+            return false;
+        }
+        if (*n < 1 || *n > part.count) {
             dialogs.message(common::MessageKind::Warning, std::string("输入错误！") + part.word +
                                                               "仅有 " + std::to_string(part.count) +
                                                               " 节课！");
             return false;
         }
-        const std::optional<double> x =
+        const std::optional<int> x =
             askNumber(dialogs, "教师在该位置，上多少节课属于过多？", "请输入课时数：", "3");
         if (!x) {
             return false;
         }
-        engine::periodOverloadReport(engine, part.firstRow + n - 1, *x, result);
+        engine::periodOverloadReport(engine, part.firstRow + *n - 1, *x, result);
         break;
     }
     case CheckItem::MorningLoad:
-    case CheckItem::AfternoonLoad:
+    case CheckItem::AfternoonLoad: {
+        const std::optional<int> n = countOf(fieldText);
+        if (!n) {
+            dialogs.message(common::MessageKind::Warning, kNotANumber);
+            return false;
+        }
         engine::dayPartLoadReport(
-            engine, item == CheckItem::MorningLoad ? DayPart::Morning : DayPart::Afternoon,
-            common::firstnumber(fieldText), result);
+            engine, item == CheckItem::MorningLoad ? DayPart::Morning : DayPart::Afternoon, *n,
+            result);
         break;
+    }
     case CheckItem::Noon:
         engine::noonAdjacencyReport(engine, result);
         break;

@@ -55,8 +55,9 @@ bool checkItemEnabled(CheckItem item, const document::Week& week);
 class TimetableCheck {
 public:
     // Runs the item over the engine. fieldText is the item's field (period or lesson count);
-    // the uneven and period items ask their threshold through dialogs. False, with nothing run,
-    // when the period is outside its part of the day (the input error shown) or an input box was
+    // the uneven and period items ask their threshold through dialogs. Fields and answers take
+    // Arabic digits only. False, with nothing run, when the period is outside its part of the day
+    // or a field or an answer is no number (the input error shown), or an input box was
     // cancelled.
     bool run(const engine::Engine& engine, CheckItem item, const std::string& fieldText,
              common::UserDialogs& dialogs);

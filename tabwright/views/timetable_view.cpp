@@ -198,7 +198,7 @@ std::string TimetableView::columnHeader(int day) const {
 }
 
 std::string TimetableView::rowHeader(int period) const {
-    return std::to_string(m_session.engine().week.numberInPart(period));
+    return m_session.engine().week.periodLabel(period);
 }
 
 bool TimetableView::redLineAfter(int period) const {

@@ -53,7 +53,7 @@ public:
     int columns() const;
     int rows() const;
     std::string columnHeader(int day) const;
-    // Periods are numbered from 1 again in each day part.
+    // The period named by its day part and its number within it ("上午3").
     std::string rowHeader(int period) const;
     // A red line under the last early, morning and afternoon period.
     bool redLineAfter(int period) const;

@@ -2,6 +2,7 @@
 
 #include "common/fields.h"
 #include "tabwright/document/markers.h"
+#include "tabwright/document/name_check.h"
 
 #include <algorithm>
 
@@ -269,7 +270,7 @@ std::string classUnplacedMessage(const Engine& engine, int c) {
             message += (message.empty() ? "" : "\r") + title + "\r    " + *list;
         }
     }
-    return message.empty() ? name + "班课程已排完！" : message;
+    return message.empty() ? document::classPhrase(name) + "课程已排完！" : message;
 }
 
 std::string teacherStatus(const Engine& engine, int t) {
@@ -370,16 +371,19 @@ std::string venueStatus(const Engine& engine, const std::string& venue,
         const std::string& course = *p.course;
         std::string text;
         if (u.early > 0) {
-            text += name + "班早自习: " + course + " " + count(u.early) + "节; ";
+            text +=
+                document::classPhrase(name) + "早自习: " + course + " " + count(u.early) + "节; ";
         }
         if (u.regular > 0) {
             text += u.early > 0 ? "班上下午:" + course + "  " + count(u.regular) + "节; "
-                                : name + "班上下午:" + course + " " + count(u.regular) + "节; ";
+                                : document::classPhrase(name) + "上下午:" + course + " " +
+                                      count(u.regular) + "节; ";
         }
         if (u.evening > 0) {
             text += u.early > 0 || u.regular > 0
                         ? "班晚自习:" + course + " " + count(u.evening) + "节; "
-                        : name + "班晚自习: " + course + " " + count(u.evening) + "节; ";
+                        : document::classPhrase(name) + "晚自习: " + course + " " +
+                              count(u.evening) + "节; ";
         }
         if (!text.empty()) {
             parts += text + "\n";

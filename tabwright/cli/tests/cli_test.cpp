@@ -128,7 +128,7 @@ TEST_F(CliTest, InfoOnAFileWithoutAUsableWeekSaysSo) {
     std::vector<std::string> nine = kSchool;
     nine[2] = "5|0|9|0|0|";
     const std::pair<std::string, std::string> cases[] = {
-        {"", "没有输入周课时特征，不能完成排课!"},
+        {file({"condition_begin", "condition_end"}), "没有输入周课时特征，不能完成排课!"},
         {file(nine), "周课时特征初始化错误！将不能正常排课！\r请重新输入排课条件！"},
     };
     for (const auto& [bytes, message] : cases) {
@@ -190,6 +190,28 @@ TEST_F(CliTest, UnreadableFilesAndBadUsageExitWithTwo) {
     EXPECT_EQ(run({"info"}), 2);
     EXPECT_EQ(run({"info", "a.tz", "--bogus"}), 2);
     EXPECT_EQ(run({"resave", "a.tz"}), 2);
+}
+
+TEST_F(CliTest, FilesThatAreNoSchoolAreRefusedByEveryCommand) {
+    const std::string pdfBytes = "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n1 0 obj\n<< >>\nendobj\n";
+    const fs::path pdf = write("report.pdf", pdfBytes);
+    const fs::path text = write("notes.txt", "hello\r\nworld\r\n");
+    for (const fs::path& bad : {pdf, text}) {
+        const std::string path = bad.string();
+        for (const std::vector<std::string>& args :
+             {std::vector<std::string>{"info", path},
+              {"resave", path, (m_folder / "out.tz").string()},
+              {"schedule", path, "-o", (m_folder / "out.tz").string()},
+              {"view", path, "--class", "初一1班"},
+              {"plans", path}}) {
+            EXPECT_EQ(run(args), 2) << args[0] << " " << path;
+            EXPECT_NE(m_err.str().find(bad.filename().string()), std::string::npos) << m_err.str();
+            EXPECT_NE(m_err.str().find("不是课表文件"), std::string::npos) << m_err.str();
+        }
+    }
+    EXPECT_FALSE(fs::exists(m_folder / "out.tz"));
+    std::string error;
+    EXPECT_EQ(common::readWholeFile(pdf, error), pdfBytes);
 }
 
 TEST_F(CliTest, ResaveWritesCanonicalLines) {
@@ -325,13 +347,15 @@ TEST_F(CliTest, ExplainGivesTheRefusingRuleAtEachPosition) {
     EXPECT_EQ(positions[0]["message"],
               "“体育”课程已在‘排课限制’中设置了‘不排’，\r必须取消设置后，才能排在该位置！");
     EXPECT_EQ(positions[0]["rule"], "排课限制");
-    EXPECT_EQ(positions[1]["message"], "“操场”在星期一第2节课已有1个班安排了课程！");
-    EXPECT_EQ(positions[2]["message"], "“张三”教师已在星期一第3节二班班任教“数学”课程!");
+    EXPECT_EQ(positions[1]["message"], "“操场”在星期一上午第2节课已有1个班安排了课程！");
+    EXPECT_EQ(positions[2]["name"], "星期一上午第3节");
+    EXPECT_EQ(positions[2]["message"], "“张三”教师已在星期一上午第3节二班任教“数学”课程!");
     EXPECT_TRUE(positions[3]["allowed"]);
     EXPECT_TRUE(positions[3]["rule"].is_null());
 
     ASSERT_EQ(run({"explain", path.string(), "一班", "体育", "--chain", "move"}), 0);
-    EXPECT_NE(m_out.str().find("1.3  不可以：“张三”教师已在星期一第3节二班班任教“数学”课程!"),
+    EXPECT_NE(m_out.str().find("1.3 星期一上午第3节  不可以：“张三”教师已在星期一上午第3节二班任教"
+                               "“数学”课程!"),
               std::string::npos)
         << m_out.str();
     EXPECT_EQ(run({"explain", path.string(), "三班", "体育"}), 2);
@@ -563,8 +587,9 @@ TEST_F(CliTest, ViewPrintsTheGridStatusAndUnplacedLessons) {
     EXPECT_NE(out.find("\t星期一\t星期二\t星期三\t星期四\t星期五\t暂存区\n"), std::string::npos);
     // Monday's second period holds 语文; the holding area lists what is left (5 regular, 1 early,
     // 2 evening, one placed) and the half period of 音乐.
-    EXPECT_NE(out.find("早1\t\t\t\t\t\t语文 / 张三:7\n上1\t语文 / 张三\t\t\t\t\t音乐 / 李四:0.5\n"),
-              std::string::npos)
+    EXPECT_NE(
+        out.find("早自习1\t\t\t\t\t\t语文 / 张三:7\n上午1\t语文 / 张三\t\t\t\t\t音乐 / 李四:0.5\n"),
+        std::string::npos)
         << out;
     EXPECT_NE(
         out.find("初一1班 的未排完课程:  早自习: 语文 1节; \n 上下午: 语文 4节; 音乐 0.5节; \n"

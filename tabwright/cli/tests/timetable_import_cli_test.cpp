@@ -140,8 +140,9 @@ TEST_F(TimetableImportCliTest, RoundTripThroughTheTemplate) {
     }
 }
 
-// The three flags on an empty template: by default each class is cleared to its fixed lessons;
-// --no-clear keeps the timetable; --import-blanks with --no-clear empties every cell.
+// The flags on an empty template: a class the template leaves empty keeps its lessons unless
+// --clear-empty; then each class is cleared to its fixed lessons, and --import-blanks with
+// --no-clear empties every cell; --no-clear alone keeps the timetable.
 TEST_F(TimetableImportCliTest, FlagsOnAnEmptyTemplate) {
     const int scheduled = lessons(open(s_school)->engine);
     const fs::path empty = s_folder / "blank.xlsx";
@@ -150,9 +151,11 @@ TEST_F(TimetableImportCliTest, FlagsOnAnEmptyTemplate) {
         std::vector<std::string> flags;
         int low, high; // lessons left
     } cases[] = {
-        {{}, 1, scheduled - 1},
-        {{"--no-clear"}, scheduled, scheduled},
-        {{"--no-clear", "--import-blanks"}, 0, 0},
+        {{}, scheduled, scheduled},
+        {{"--import-blanks"}, scheduled, scheduled},
+        {{"--clear-empty"}, 1, scheduled - 1},
+        {{"--no-clear", "--clear-empty"}, scheduled, scheduled},
+        {{"--no-clear", "--import-blanks", "--clear-empty"}, 0, 0},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args = {"import-timetable", s_school.string(), empty.string(),

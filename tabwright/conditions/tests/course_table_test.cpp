@@ -255,6 +255,23 @@ TEST(CourseTableTest, ImportRefusesNamesTheDocumentCannotHold) {
                     "历史:古代\n音乐,美术\ncourse_end"});
 }
 
+// A typed "|" (or another separator) is refused with the message naming the column; the row
+// keeps its name and only a refusal-free name is stored.
+TEST(CourseTableTest, EnteredNamesWithSeparatorsAreRefused) {
+    CourseTable table = tableOf({"语文|"});
+    ScriptedDialogs dialogs;
+    EXPECT_FALSE(table.enterName(0, "语|文", dialogs));
+    EXPECT_FALSE(table.enterName(0, "|", dialogs));
+    EXPECT_FALSE(table.changed());
+    EXPECT_EQ(names(table), Lines{"语文"});
+    EXPECT_EQ(dialogs.shownTexts(), (Lines{"课程名称“语|文”中含有不能使用的字符“|”！",
+                                           "课程名称“|”中含有不能使用的字符“|”！"}));
+    EXPECT_TRUE(table.enterName(0, "语文(1)", dialogs));
+    EXPECT_EQ(names(table), Lines{"语文(1)"});
+    EXPECT_TRUE(table.changed());
+    EXPECT_EQ(dialogs.shownTexts().size(), 2U);
+}
+
 TEST(CourseTableTest, CloseAsksOnlyAfterChanges) {
     struct Case {
         common::Answer answer;

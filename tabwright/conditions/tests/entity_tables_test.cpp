@@ -329,6 +329,14 @@ TEST(EntityTablesTest, DaysAndBySubject) {
     EXPECT_EQ(progress.events().size(), events); // refused before the progress window
     EXPECT_EQ(column(grid, DailyMaximumColumn), (Lines{"自动", "自动", "自动"}));
     EXPECT_EQ(dialogs.shownTexts(), Lines{"您没有输入正确的阿拉伯数字，设置没有成功！"});
+    // Digits with more after them are no number either.
+    for (const char* typed : {"3节", "-1", "3 4"}) {
+        dialogs.queueChoice({"语文"});
+        dialogs.queueText(std::string(typed));
+        EXPECT_FALSE(grid.setBySubject(DailyMaximumColumn, document, dialogs, progress)) << typed;
+        EXPECT_EQ(dialogs.shownTexts().back(), "您没有输入正确的阿拉伯数字，设置没有成功！");
+    }
+    EXPECT_EQ(column(grid, DailyMaximumColumn), (Lines{"自动", "自动", "自动"}));
 }
 
 TEST(EntityTablesTest, ImportRefusesBadNamesAndSkipsPresentOnes) {
@@ -354,6 +362,38 @@ TEST(EntityTablesTest, ImportRefusesBadNamesAndSkipsPresentOnes) {
     EXPECT_EQ(quiet.shown().size(), 1U);
 }
 
+// A "|" typed into a name cell is refused with the message naming the column, nothing stored;
+// the editor ignores the grid's other refused keys and takes "|" so that it can be refused.
+TEST(EntityTablesTest, EnteredNamesWithSeparatorsAreRefused) {
+    const struct {
+        EntityKind kind;
+        const char* message;
+    } cases[] = {
+        {EntityKind::Classes, "班级名称“初一|1班”中含有不能使用的字符“|”！"},
+        {EntityKind::Teachers, "教师姓名“初一|1班”中含有不能使用的字符“|”！"},
+        {EntityKind::Venues, "场地名称“初一|1班”中含有不能使用的字符“|”！"},
+    };
+    for (const auto& c : cases) {
+        EntityGrid grid(c.kind);
+        grid.load(schoolDocument());
+        const std::vector<EntityRow> before = grid.rows();
+        ScriptedDialogs dialogs;
+        EXPECT_FALSE(grid.enterName(0, "初一|1班", dialogs));
+        EXPECT_TRUE(std::equal(before.begin(), before.end(), grid.rows().begin()));
+        EXPECT_FALSE(grid.changed());
+        EXPECT_EQ(dialogs.shownTexts(), Lines{c.message});
+        EXPECT_TRUE(grid.enterName(0, "新名称", dialogs));
+        EXPECT_EQ(grid.cell(0, 0), "新名称");
+        EXPECT_EQ(dialogs.shownTexts().size(), 1U);
+
+        EXPECT_FALSE(grid.ignoresKey("|"));
+        EXPECT_TRUE(grid.ignoresKey(" "));
+        EXPECT_TRUE(grid.ignoresKey(","));
+        EXPECT_FALSE(grid.ignoresKey("a"));
+    }
+    EXPECT_TRUE(EntityGrid(EntityKind::Teachers).ignoresKey("\\"));
+}
+
 TEST(TeachingGroupsTest, AddRefusesSeparatorsAndMembersAreRewritten) {
     ConditionDocument document = schoolDocument();
     TeachingGroups groups;
@@ -363,6 +403,8 @@ TEST(TeachingGroupsTest, AddRefusesSeparatorsAndMembersAreRewritten) {
         EXPECT_FALSE(groups.add(bad, dialogs)) << bad;
     }
     EXPECT_EQ(dialogs.shown().size(), 6U);
+    EXPECT_EQ(dialogs.shownTexts()[1], "教研组名称“语|文组”中含有不能使用的字符“|”！");
+    EXPECT_TRUE(groups.groups().empty());
     EXPECT_TRUE(groups.add("语文组", dialogs));
     EXPECT_TRUE(groups.add("语文组", dialogs));
     EXPECT_EQ(groups.groups(), Lines{"语文组"});

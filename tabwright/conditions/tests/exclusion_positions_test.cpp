@@ -30,7 +30,7 @@ TEST(ExclusionPositionsTest, PresetTicksOnlyPositionsInsideTheGrid) {
     EXPECT_EQ(grid.positions(), (Lines{"3.1", "2.3"}));
 }
 
-TEST(ExclusionPositionsTest, RowsAreNumberedWithinEachPartOfTheDay) {
+TEST(ExclusionPositionsTest, RowsAreNamedByTheirPartOfTheDay) {
     const ExclusionPositions grid(document::Week{6, 1, 4, 2, 2}, {});
     EXPECT_EQ(grid.rows(), 9);
     EXPECT_EQ(grid.columns(), 6);
@@ -42,7 +42,8 @@ TEST(ExclusionPositionsTest, RowsAreNumberedWithinEachPartOfTheDay) {
             ends.push_back(row);
         }
     }
-    EXPECT_EQ(labels, (Lines{"1", "1", "2", "3", "4", "1", "2", "1", "2"}));
+    EXPECT_EQ(labels, (Lines{"早自习1", "上午1", "上午2", "上午3", "上午4", "下午1", "下午2",
+                             "晚自习1", "晚自习2"}));
     EXPECT_EQ(ends, (std::vector<int>{0, 4, 6}));
     EXPECT_EQ(grid.columnLabel(0), "星期一");
     EXPECT_EQ(grid.columnLabel(5), "星期六");

@@ -287,7 +287,7 @@ TEST(HourAllocation, GroupNamesTheDocumentCannotHoldAreRefused) {
     EXPECT_FALSE(allocation.addGroup("a|b"));
     EXPECT_FALSE(allocation.addGroup("keshifenpeizhu_end"));
     EXPECT_EQ(f.dialogs.shownTexts(),
-              (Lines{"名称“a|b”中含有不能使用的字符“|”！",
+              (Lines{"课时分配组名称“a|b”中含有不能使用的字符“|”！",
                      "“keshifenpeizhu_end”是系统保留字，不能作为名称使用！"}));
     EXPECT_EQ(allocation.groups(), (Lines{"组一", "组二", "组三"}));
     // A group enters the document only with its classes.

@@ -109,7 +109,8 @@ TEST(LinkedCoursesTest, AddsGroupNamesBeforeTheEndAndRefusesNamesTheDocumentCann
     EXPECT_FALSE(table.addGroup("选修A")); // listed already
     for (const std::string name : {"guanlian_end", "a|b", "a b", "选修@1", "course_begin"}) {
         EXPECT_FALSE(table.addGroup(name)) << name;
-        EXPECT_EQ(f.dialogs.shownTexts().back(), *tabwright::document::nameRefusal(name));
+        EXPECT_EQ(f.dialogs.shownTexts().back(),
+                  *tabwright::document::nameRefusal(name, "关联组名称"));
     }
     EXPECT_EQ(f.dialogs.shownTexts().size(), 5u);
     EXPECT_EQ(f.lines(), before);

@@ -174,48 +174,45 @@ TEST(PositionEditor, EachFixingCheckSaysWhy) {
          "语文",
          1,
          2,
-         "与张三互斥的教师:‘钱七’在“二班”班的星期一第2节课已预先安排了“英语”课程!"},
+         "与张三互斥的教师:‘钱七’在“二班”班的星期一上午第1节课已预先安排了“英语”课程!"},
         {"teacher fixed elsewhere",
          {"classyupai@二班"},
          {"语文:1.3|"},
          "语文",
          1,
          3,
-         "‘张三’教师在“二班”班(或这个班所属的关联组)的星期一第3节课已预先安排了“语文”课程!"},
+         "‘张三’教师在“二班”班(或这个班所属的关联组)的星期一上午第2节课已预先安排了“语文”课程!"},
         {"teacher in a linked group",
          {"guanlianyupai"},
          {"选修A:1.4|"},
          "体育",
          1,
          4,
-         "‘赵六’教师在“三班”班(或这个班所属的关联组)的星期一第4节课已预先安排了“体育”课程!"},
+         "‘赵六’教师在“三班”班(或这个班所属的关联组)的星期一上午第3节课已预先安排了“体育”课程!"},
         {"teaching group never",
          {"jiaoyanzhulimit@语文组"},
          {"不排:2.2|"},
          "语文",
          2,
          2,
-         "“张三”教师或所在教研组在“星期二第2节课已设置为‘不排’！请先在教师或教研组排课限制中取消‘张"
-         "三’"
-         "教师相应位置的‘不排’设置后方可预排课程！"},
+         "“张三”教师或所在教研组在“星期二上午第1节课已设置为‘不排’！"
+         "请先在教师或教研组排课限制中取消‘张三’教师相应位置的‘不排’设置后方可预排课程！"},
         {"course never",
          {"courselimit@体育"},
          {"不排:2.3|"},
          "体育",
          2,
          3,
-         "“体育”课程在“星期二第3节课已设置为‘不排’！请先在课程排课限制中取消‘体育’课程相应位置的‘不"
-         "排’"
-         "设置后方可预排课程！"},
+         "“体育”课程在“星期二上午第2节课已设置为‘不排’！"
+         "请先在课程排课限制中取消‘体育’课程相应位置的‘不排’设置后方可预排课程！"},
         {"class never",
          {"classlimit@一班"},
          {"不排:2.4|"},
          "数学",
          2,
          4,
-         "“一班”班在“星期二第4节课已设置为‘不排’！请先在班级排课限制中取消一班班相应位置的‘不排’设"
-         "置"
-         "后方可预排课程！"},
+         "“一班”班在“星期二上午第3节课已设置为‘不排’！"
+         "请先在班级排课限制中取消一班相应位置的‘不排’设置后方可预排课程！"},
         {"venue never",
          {"groundlimit@操场"},
          {"不排:2.5|"},
@@ -352,7 +349,7 @@ TEST(PositionEditor, OneLessonASlotAndWhatTheGridCannotShowIsKept) {
     PositionEditor byTeacher(f.session, PositionCase::TeacherFixed, "李四");
     byTeacher.selectLesson(0);
     EXPECT_FALSE(byTeacher.click(row(2), column(1)));
-    EXPECT_EQ(f.dialogs.shownTexts().back(), "“一班”班在星期一第2节课已预先安排了“语文”课程!");
+    EXPECT_EQ(f.dialogs.shownTexts().back(), "“一班”班在星期一上午第1节课已预先安排了“语文”课程!");
     // A class whose linked group is fixed at the slot.
     f.add("guanlianyupai", {"选修A:2.2|"});
     PositionEditor byClass(f.session, PositionCase::ClassFixed, "三班");

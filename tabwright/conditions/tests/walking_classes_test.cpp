@@ -280,7 +280,7 @@ TEST(WalkingClasses, ImportedGroupsSharingStudentsAreKeptApart) {
     engine.putLine(cls("三班"), 0, {1, 4});
     std::string message;
     EXPECT_FALSE(rules.teacherConflicts(cls("一班"), 0, {1, 3}, message));
-    EXPECT_EQ(message, "与 物理A 相斥的学生组：“化学A”已在星期一第3节课二班”排设“化学”课程");
+    EXPECT_EQ(message, "与 物理A 相斥的学生组：“化学A”已在星期一上午第3节课二班”排设“化学”课程");
     message.clear();
     EXPECT_TRUE(rules.teacherConflicts(cls("一班"), 0, {1, 4}, message)) << message;
     EXPECT_TRUE(rules.teacherConflicts(cls("一班"), 0, {1, 5}, message)) << message;

@@ -11,11 +11,13 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
+#include <QValidator>
+
+#include <utility>
 
 namespace tabwright::conditions::ui {
 
@@ -24,7 +26,23 @@ namespace {
 using common::ui::qt;
 using common::ui::utf8;
 
-// The name editor refuses "|", space and ":".
+// The name editor takes no notice of a space or ":"; a "|" reaches the name and is refused with
+// a message when the name is entered.
+class NameValidator final : public QValidator {
+public:
+    using QValidator::QValidator;
+
+    State validate(QString& input, int&) const override {
+        for (const QChar c : input) {
+            if (c.unicode() < 0x80 && kCourseNameIgnoredKeys.find(static_cast<char>(c.unicode())) !=
+                                          std::string_view::npos) {
+                return Invalid;
+            }
+        }
+        return Acceptable;
+    }
+};
+
 class NameDelegate final : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -33,8 +51,7 @@ public:
                           const QModelIndex& index) const override {
         QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
         if (auto* line = qobject_cast<QLineEdit*>(editor)) {
-            line->setValidator(new QRegularExpressionValidator(
-                QRegularExpression(QStringLiteral("[^| :]*")), line));
+            line->setValidator(new NameValidator(line));
         }
         return editor;
     }
@@ -86,15 +103,23 @@ CourseDialog::CourseDialog(shell::Session& session, common::UserDialogs& dialogs
     connect(m_grid, &QTableWidget::cellClicked, this,
             [this](int row, int column) { cellClicked(row, column); });
     connect(m_grid, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
-        if (!m_filling && item->column() == NameColumn) {
-            m_table.setName(item->row(), utf8(item->text()));
+        if (m_filling || item->column() != NameColumn) {
+            return;
+        }
+        if (!m_table.enterName(item->row(), utf8(item->text()), m_dialogs)) {
+            // Refused: the cell shows the name kept.
+            m_nameRefused = true;
+            m_filling = true;
+            item->setText(qt(m_table.cell(item->row(), NameColumn)));
+            m_filling = false;
         }
     });
     connect(m_grid, &QTableWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { gridMenu(at); });
     connect(m_grid->itemDelegateForColumn(NameColumn), &QAbstractItemDelegate::closeEditor, this,
             [this](QWidget*, QAbstractItemDelegate::EndEditHint hint) {
-                if (hint == QAbstractItemDelegate::SubmitModelCache) {
+                const bool refused = std::exchange(m_nameRefused, false);
+                if (hint == QAbstractItemDelegate::SubmitModelCache && !refused) {
                     moveAfterEnter(m_grid->currentRow());
                 }
             });

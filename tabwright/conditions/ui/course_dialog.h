@@ -57,6 +57,8 @@ private:
     QTableWidget* m_grid = nullptr;
     QTreeWidget* m_tree = nullptr;
     bool m_filling = false;
+    // A name was just refused: the closing editor keeps the cursor on its row.
+    bool m_nameRefused = false;
     std::function<void()> m_openReport;
 };
 

@@ -19,6 +19,8 @@
 #include <QTableWidget>
 #include <QValidator>
 
+#include <utility>
+
 namespace tabwright::conditions::ui {
 
 namespace {
@@ -29,15 +31,16 @@ using common::ui::utf8;
 constexpr std::array<EntityKind, 3> kKinds{EntityKind::Classes, EntityKind::Teachers,
                                            EntityKind::Venues};
 
-// Refuses every character the grid refuses in a name; whole names (a section marker, a repeated
-// name) are refused only when saving.
+// Takes no notice of the keys the grid refuses in a name, "|" aside: that one reaches the name
+// and is refused with a message when the name is entered. Whole names (a section marker, a
+// repeated name) are refused only when saving.
 class NameValidator final : public QValidator {
 public:
     NameValidator(const EntityGrid& grid, QObject* parent) : QValidator(parent), m_grid(grid) {}
 
     State validate(QString& input, int&) const override {
         for (const QChar c : input) {
-            if (m_grid.refusesName(utf8(QString(c)))) {
+            if (m_grid.ignoresKey(utf8(QString(c)))) {
                 return Invalid;
             }
         }
@@ -155,18 +158,28 @@ QWidget* EntityDialog::makeGridPage(EntityKind kind, const QString& note) {
     connect(grid, &QTableWidget::cellClicked, this,
             [this, kind](int row, int column) { cellClicked(kind, row, column); });
     connect(grid, &QTableWidget::itemChanged, this, [this, kind](QTableWidgetItem* item) {
-        if (!m_filling && item->column() == 0) {
-            m_tables.grid(kind).setCell(item->row(), 0, utf8(item->text()));
-            if (kind == EntityKind::Teachers && m_freeze->isChecked()) {
-                setFrozen(true);
-            }
+        if (m_filling || item->column() != 0) {
+            return;
+        }
+        EntityGrid& table = m_tables.grid(kind);
+        if (!table.enterName(item->row(), utf8(item->text()), m_dialogs)) {
+            // Refused: the cell shows the name kept.
+            m_nameRefused = true;
+            m_filling = true;
+            item->setText(qt(table.cell(item->row(), 0)));
+            m_filling = false;
+            return;
+        }
+        if (kind == EntityKind::Teachers && m_freeze->isChecked()) {
+            setFrozen(true);
         }
     });
     connect(grid, &QTableWidget::customContextMenuRequested, this,
             [this, kind](const QPoint& at) { gridMenu(kind, at); });
     connect(delegate, &QAbstractItemDelegate::closeEditor, this,
             [this, kind](QWidget*, QAbstractItemDelegate::EndEditHint hint) {
-                if (hint == QAbstractItemDelegate::SubmitModelCache) {
+                const bool refused = std::exchange(m_nameRefused, false);
+                if (hint == QAbstractItemDelegate::SubmitModelCache && !refused) {
                     moveAfterEnter(kind, m_grids[index(kind)]->currentRow());
                 }
             });

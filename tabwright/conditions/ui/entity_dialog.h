@@ -96,6 +96,8 @@ private:
     QListWidget* m_memberList = nullptr;
     QLabel* m_memberTitle = nullptr;
     bool m_filling = false;
+    // A name was just refused: the closing editor keeps the cursor on its row.
+    bool m_nameRefused = false;
 };
 
 } // namespace tabwright::conditions::ui

@@ -35,7 +35,7 @@ FloatingTimetable::FloatingTimetable(const document::Week& week, ShowClass showC
     m_grid->setHorizontalHeaderLabels(days);
     QStringList periods;
     for (int p = 1; p <= week.periodcount(); ++p) {
-        periods << QString::number(week.numberInPart(p));
+        periods << qt(week.periodLabel(p));
     }
     m_grid->setVerticalHeaderLabels(periods);
     connect(m_grid, &QTableWidget::cellDoubleClicked, this,

@@ -154,7 +154,7 @@ void PlanDialog::refill() {
 }
 
 void PlanDialog::playVideo() {
-    shell::playHelpVideo("Class_Plan.wmv", m_dataFolder, m_dialogs, m_openFile);
+    shell::playHelpVideo("class-plan.webm", m_dataFolder, m_dialogs, m_openFile);
 }
 
 void PlanDialog::print() {

@@ -55,7 +55,7 @@ PositionDialog::PositionDialog(shell::Session& session, PositionCase kind, std::
     m_grid->setHorizontalHeaderLabels(days);
     QStringList periods;
     for (int p = 1; p <= m_editor.rows(); ++p) {
-        periods << QString::number(p);
+        periods << qt(m_editor.week().periodLabel(p));
     }
     m_grid->setVerticalHeaderLabels(periods);
     m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -192,7 +192,7 @@ void PositionDialog::confirm() {
 bool PositionDialog::mayClose() { return m_editor.cancel(); }
 
 void PositionDialog::playVideo() {
-    shell::playHelpVideo("copy.wmv", m_dataFolder, m_session.dialogs(), m_openFile);
+    shell::playHelpVideo("positions.webm", m_dataFolder, m_session.dialogs(), m_openFile);
 }
 
 } // namespace tabwright::conditions::ui

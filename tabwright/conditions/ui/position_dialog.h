@@ -33,7 +33,7 @@ public:
     void confirm();
     void refresh();
 
-    // Where "视频演示" looks for help/copy.wmv and how it opens the file.
+    // Where "视频演示" looks for help/videos/positions.webm and how it opens the file.
     void setDataFolder(std::filesystem::path folder) { m_dataFolder = std::move(folder); }
     void setFileOpener(std::function<bool(const std::filesystem::path&)> open) {
         m_openFile = std::move(open);

@@ -88,6 +88,18 @@ TEST(ConditionDocument, AddLineToListSection) {
                                         "语文组|张三,李四,|", "数学组|王五,|", "jiaoyanzhu_end"}));
 }
 
+TEST(NameCheck, AClassInAMessageEndsInOneBan) {
+    for (const auto& [name, phrase] :
+         std::vector<std::pair<std::string, std::string>>{{"初一4班", "初一4班"},
+                                                          {"初一(4)", "初一(4)班"},
+                                                          {"一班", "一班"},
+                                                          {"Class 7", "Class 7班"},
+                                                          {"班长", "班长班"},
+                                                          {"", "班"}}) {
+        EXPECT_EQ(tabwright::document::classPhrase(name), phrase) << name;
+    }
+}
+
 TEST(NameCheck, RefusesSeparatorsLineBreaksAndMarkers) {
     for (const char* bad : {"a|b", "张 三", "a,b", "a&b", "a:b", "a@b", "a\nb", "a\rb",
                             "course_begin", "weekcount_end", "condition_begin", "student@begin",
@@ -98,6 +110,11 @@ TEST(NameCheck, RefusesSeparatorsLineBreaksAndMarkers) {
         EXPECT_FALSE(nameRefusal(good)) << good;
     }
     EXPECT_EQ(*nameRefusal("a|b"), "名称“a|b”中含有不能使用的字符“|”！");
+    // The field named begins the message; the characters alone leave marker lines to the caller.
+    EXPECT_EQ(*nameRefusal("语|文", "课程名称"), "课程名称“语|文”中含有不能使用的字符“|”！");
+    EXPECT_EQ(*characterRefusal("张 三", "教师姓名"), "教师姓名“张 三”中含有不能使用的字符空格！");
+    EXPECT_FALSE(characterRefusal("course_begin", "课程名称"));
+    EXPECT_TRUE(nameRefusal("course_begin", "课程名称"));
 }
 
 TEST(Week, SlotOfColumnNeedsTheWeek) {
@@ -159,6 +176,36 @@ TEST(Week, DayPartsOfAFullDay) {
     EXPECT_FALSE(bare.inPart(P::Early, 1));
     EXPECT_FALSE(bare.inPart(P::Afternoon, 5));
     EXPECT_EQ(bare.partOf(4), P::Morning);
+}
+
+TEST(Week, PeriodLabelsNameThePartAndTheNumberWithinIt) {
+    const Week week = *Week::parse("5|2|4|3|2|"); // periods: 1-2 | 3-6 | 7-9 | 10-11
+    const std::tuple<int, const char*, const char*> periods[] = {
+        {1, "早自习1", "早自习第1节"},
+        {2, "早自习2", "早自习第2节"},
+        {3, "上午1", "上午第1节"},
+        {6, "上午4", "上午第4节"},
+        {7, "下午1", "下午第1节"},
+        {9, "下午3", "下午第3节"},
+        {10, "晚自习1", "晚自习第1节"},
+        {11, "晚自习2", "晚自习第2节"},
+        {0, "0", "第0节"}, // outside the day: the bare number
+        {12, "12", "第12节"}};
+    for (const auto& [period, label, name] : periods) {
+        EXPECT_EQ(week.periodLabel(period), label) << period;
+        EXPECT_EQ(week.periodName(period), name) << period;
+    }
+    EXPECT_EQ(week.slotName({1, 3}), "星期一上午第1节");
+    EXPECT_EQ(week.slotName({7, 11}), "星期天晚自习第2节");
+    EXPECT_EQ(week.slotName({8, 7}), "8下午第1节"); // a day beyond the week keeps its number
+
+    // Without early self-study the day starts in the morning; an empty afternoon moves the
+    // evening up.
+    const Week plain = *Week::parse("5|0|4|0|1|");
+    EXPECT_EQ(plain.periodLabel(1), "上午1");
+    EXPECT_EQ(plain.periodLabel(4), "上午4");
+    EXPECT_EQ(plain.periodLabel(5), "晚自习1");
+    EXPECT_EQ(plain.periodName(5), "晚自习第1节");
 }
 
 TEST(ConditionDocument, AddLineToADamagedListSectionKeepsTheOtherSections) {

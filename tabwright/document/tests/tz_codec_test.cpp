@@ -65,14 +65,23 @@ TEST(TzCodec, ReadsBlocksAndIgnoresLinesOutside) {
     EXPECT_EQ(last, 14u);
 }
 
-TEST(TzCodec, FilesWithoutBlocks) {
-    const TzReadResult empty = parseTz("");
-    ASSERT_TRUE(empty.content);
-    EXPECT_TRUE(empty.content->conditionLines.empty());
-    EXPECT_FALSE(empty.content->timetableLines);
-    const TzReadResult noCondition = parseTz("hello\r\nworld");
-    ASSERT_TRUE(noCondition.content);
-    EXPECT_TRUE(noCondition.content->conditionLines.empty());
+TEST(TzCodec, FilesWithoutTheConditionBlockAreNoSchoolFiles) {
+    // An empty file, a text, a PDF's first lines, a timetable block alone: none of them is a
+    // school, and none may open as an empty one.
+    const std::string timetableOnly =
+        stored("sheetinformation_begin") + "\r\n" + stored("sheetinformation_end") + "\r\n";
+    for (const std::string& file :
+         {std::string(), std::string("hello\r\nworld"),
+          std::string("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n1 0 obj\n<< /Type /Catalog >>\nendobj\n"),
+          timetableOnly}) {
+        const TzReadResult read = parseTz(file);
+        EXPECT_FALSE(read.content) << file;
+        EXPECT_EQ(read.error, kNotASchoolFile);
+    }
+    const TzReadResult emptySchool =
+        parseTz(stored("condition_begin") + "\r\n" + stored("condition_end") + "\r\n");
+    ASSERT_TRUE(emptySchool.content) << emptySchool.error;
+    EXPECT_TRUE(emptySchool.content->conditionLines.empty());
 }
 
 TEST(TzCodec, DamagedFilesAreRefusedWithAClearMessage) {

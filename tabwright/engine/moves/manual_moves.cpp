@@ -83,8 +83,7 @@ bool ManualMoves::moveCheck(int c, int l, Position target, std::string& message,
         return false;
     }
     const std::string& className = m_engine.classtable[static_cast<std::size_t>(c)].name;
-    const std::string where =
-        className + dayName(target.day) + "第" + std::to_string(target.period);
+    const std::string where = className + m_engine.week.slotName(target); // "一班星期一上午第3节"
     std::string notices;
     auto refuse = [&message](std::string text) {
         message = std::move(text);
@@ -93,21 +92,21 @@ bool ManualMoves::moveCheck(int c, int l, Position target, std::string& message,
 
     if (cell->status == cellstatus::fixed) {
         if (!m_switches.isOn(Switch::MoveFixed)) {
-            return refuse("由于" + where + "节预排了‘" + cell->course + "’课程或该课程属关联课!" +
+            return refuse("由于" + where + "预排了‘" + cell->course + "’课程或该课程属关联课!" +
                           "\r" + "若确实要调整，请重新设置‘调课设置’！");
         }
         if (m_switches.isOn(Switch::WarnFixed)) {
             addNotice(notices,
-                      "提示：" + where + "节预排了‘" + cell->course + "’课程或该课程是关联课！");
+                      "提示：" + where + "预排了‘" + cell->course + "’课程或该课程是关联课！");
         }
     }
     if (cell->status == cellstatus::blocked) {
         if (!m_switches.isOn(Switch::UseForbidden)) {
-            return refuse(where + "节设置了‘不排’!若确实要在该位置排设课程，" + "\r" +
+            return refuse(where + "设置了‘不排’!若确实要在该位置排设课程，" + "\r" +
                           "请重新设置‘课程互换设置’！");
         }
         if (m_switches.isOn(Switch::WarnForbidden)) {
-            addNotice(notices, "提示:" + where + "节设置了‘不排’！");
+            addNotice(notices, "提示:" + where + "设置了‘不排’！");
         }
     }
     std::string text;

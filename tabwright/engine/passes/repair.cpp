@@ -1,6 +1,5 @@
 #include "tabwright/engine/passes/repair.h"
 
-#include "tabwright/document/sections/values.h"
 #include "tabwright/engine/passes/linked_groups.h"
 #include "tabwright/engine/passes/shuffle.h"
 
@@ -11,16 +10,6 @@
 namespace tabwright::engine {
 
 using common::Position;
-
-namespace {
-
-std::string dayName(int day) {
-    return day >= 1 && day <= 7
-               ? std::string(document::values::dayNames[static_cast<std::size_t>(day - 1)])
-               : std::to_string(day);
-}
-
-} // namespace
 
 Repair::Repair(PlacementRules& rules, SlotFilling& slots, ManualMoves& moves,
                common::RandomSource& random, common::UserDialogs& dialogs)
@@ -103,14 +92,13 @@ bool Repair::chain(int c, int l, Position p, ChainFlags flags, cellstatus status
             chain(x, candidate.lineIndex, p, flags, statusM, attempt)) {
             if (warnFixed && statusY == cellstatus::fixed) {
                 m_dialogs.message(common::MessageKind::Information,
-                                  "提示：" + className + dayName(p.day) + "第" +
-                                      std::to_string(p.period) + "节:" + lineY->course +
-                                      " 为预排课，将调动！");
+                                  "提示：" + className + m_engine.week.slotName(p) + ":" +
+                                      lineY->course + " 为预排课，将调动！");
             }
             if (warnFixed && statusM == cellstatus::fixed && candidate.lineIndex >= 0) {
                 m_dialogs.message(common::MessageKind::Information,
-                                  "提示：" + className + dayName(candidate.position.day) + "第" +
-                                      std::to_string(candidate.position.period) + "节" + courseM +
+                                  "提示：" + className +
+                                      m_engine.week.slotName(candidate.position) + courseM +
                                       " 为预排课，将调动！");
             }
             step.mergeInto(moves);

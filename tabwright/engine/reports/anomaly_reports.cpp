@@ -1,6 +1,7 @@
 #include "tabwright/engine/reports/anomaly_reports.h"
 
 #include "common/fields.h"
+#include "tabwright/document/name_check.h"
 #include "tabwright/document/sections/values.h"
 
 #include <algorithm>
@@ -121,13 +122,13 @@ void venueAvoidReport(const Engine& engine, ReportResult& out) {
                 }
                 const std::string& className = engine.classtable[c].name;
                 if (cell->venue == venue.name) {
-                    lines.push_back("该场地在 " + dayName(p->day) + " 第" +
-                                    std::to_string(p->period) + "节,安排了 " + className + " 班的" +
-                                    cell->course + " 课程");
+                    lines.push_back("该场地在 " + dayName(p->day) + " " +
+                                    engine.week.periodName(p->period) + ",安排了 " + className +
+                                    " 班的" + cell->course + " 课程");
                 } else if (cell->secondVenue == venue.name) {
-                    lines.push_back("该场地在 " + dayName(p->day) + " 第" +
-                                    std::to_string(p->period) + "节,安排了" + className + " 班的 " +
-                                    cell->secondCourse + " 课程");
+                    lines.push_back("该场地在 " + dayName(p->day) + " " +
+                                    engine.week.periodName(p->period) + ",安排了" + className +
+                                    " 班的 " + cell->secondCourse + " 课程");
                 }
             }
         }
@@ -152,8 +153,8 @@ void teacherAvoidReport(const Engine& engine, ReportResult& out) {
                 if (!cell) {
                     continue;
                 }
-                const std::string prefix = "该教师在 " + dayName(p->day) + " 第" +
-                                           std::to_string(p->period) + "节," + a.className +
+                const std::string prefix = "该教师在 " + dayName(p->day) + " " +
+                                           engine.week.periodName(p->period) + "," + a.className +
                                            " 班，安排了 ";
                 if (cell->course == a.course) {
                     lines.push_back(prefix + cell->course + " 课程");
@@ -356,17 +357,19 @@ void teacherUnplacedReport(const Engine& engine, ReportResult& out) {
             std::string evening;
             if (const double missing = missingOf(a.className, DayPart::Early, a.course);
                 missing > 0) {
-                early = a.className + "班早自习:" + a.course + decimalText(missing) + "节; ";
+                early = document::classPhrase(a.className) + "早自习:" + a.course +
+                        decimalText(missing) + "节; ";
             }
             if (const double missing = missingOf(a.className, DayPart::Regular, a.course);
                 missing > 0) {
-                regular = (early.empty() ? a.className : std::string()) + "班上下午:" + a.course +
-                          " " + decimalText(missing) + "节; ";
+                regular = (early.empty() ? document::classPhrase(a.className) : std::string("班")) +
+                          "上下午:" + a.course + " " + decimalText(missing) + "节; ";
             }
             if (const double missing = missingOf(a.className, DayPart::Evening, a.course);
                 missing > 0) {
-                evening = (early.empty() && regular.empty() ? a.className : std::string()) +
-                          "班晚自习:" + a.course + " " + decimalText(missing) + "节; ";
+                evening = (early.empty() && regular.empty() ? document::classPhrase(a.className)
+                                                            : std::string("班")) +
+                          "晚自习:" + a.course + " " + decimalText(missing) + "节; ";
             }
             text += early + regular + evening;
         }

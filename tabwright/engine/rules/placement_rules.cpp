@@ -1,6 +1,7 @@
 #include "tabwright/engine/rules/placement_rules.h"
 
 #include "common/fields.h"
+#include "tabwright/document/name_check.h"
 #include "tabwright/document/sections/values.h"
 
 #include <algorithm>
@@ -13,11 +14,6 @@ using common::Position;
 using namespace tabwright::document;
 
 namespace {
-
-std::string dayName(int day) {
-    return day >= 1 && day <= 7 ? std::string(values::dayNames[static_cast<std::size_t>(day - 1)])
-                                : std::to_string(day);
-}
 
 // The items of limit lines: kind ":" position "|".
 std::vector<std::pair<std::string, std::string>> limitItems(const std::vector<std::string>& lines) {
@@ -208,8 +204,8 @@ bool PlacementRules::venueCapacity(int c, int l, Position p, std::string& messag
         }
     }
     if (count >= venue.capacity) {
-        message = "“" + venue.name + "”在" + dayName(p.day) + "第" + std::to_string(p.period) +
-                  "节课已有" + std::to_string(count) + "个班安排了课程！";
+        message = "“" + venue.name + "”在" + m_engine.week.slotName(p) + "课已有" +
+                  std::to_string(count) + "个班安排了课程！";
         return false;
     }
     return true;
@@ -263,8 +259,8 @@ bool PlacementRules::teacherConflicts(int c, int l, Position p, std::string& mes
                 std::find(group.conflicts.begin(), group.conflicts.end(), cell->studentGroup) !=
                     group.conflicts.end()) {
                 message = "与 " + group.name + " 相斥的学生组：“" + cell->studentGroup + "”已在" +
-                          dayName(p.day) + "第" + std::to_string(p.period) + "节课" +
-                          className(static_cast<int>(k)) + "”排设“" + cell->course + "”课程";
+                          week.slotName(p) + "课" + className(static_cast<int>(k)) + "”排设“" +
+                          cell->course + "”课程";
                 return false;
             }
         }
@@ -288,9 +284,8 @@ bool PlacementRules::teacherConflicts(int c, int l, Position p, std::string& mes
                  m_engine.teacherloadtable[static_cast<std::size_t>(other)].assignments) {
                 const classsheetinfm* cell = m_engine.weekCell(a.classIndex, p);
                 if (cell && holdsCourse(*cell, a.course)) {
-                    message = "互斥教师：“" + name + "”教师已在" + dayName(p.day) + "第" +
-                              std::to_string(p.period) + "节课" + a.className + "”班任教“" +
-                              a.course + "”课程";
+                    message = "互斥教师：“" + name + "”教师已在" + week.slotName(p) + "课" +
+                              document::classPhrase(a.className) + "”任教“" + a.course + "”课程";
                     return false;
                 }
             }
@@ -314,9 +309,8 @@ bool PlacementRules::teacherConflicts(int c, int l, Position p, std::string& mes
             if (merged) {
                 continue;
             }
-            message = "“" + teacher.name + "”教师已在" + dayName(p.day) + "第" +
-                      std::to_string(p.period) + "节" + a.className + "班任教“" + a.course +
-                      "”课程!";
+            message = "“" + teacher.name + "”教师已在" + week.slotName(p) +
+                      document::classPhrase(a.className) + "任教“" + a.course + "”课程!";
             const classplaninfm* conflicting = m_engine.planLineOf(a.classIndex, a.lineIndex);
             if (!cell->isSplit() && conflicting && conflicting->mergedClasses.empty() &&
                 teachers.size() == 1) {
@@ -358,8 +352,8 @@ bool PlacementRules::weeklyCount(int c, int l, Position, std::string& message) {
         }
         reached = std::to_string(count);
     }
-    message = "“" + className(c) + "班：" + plan->course + "”课程本周课时数已达到教学计划的" +
-              reached + "节！";
+    message = "“" + document::classPhrase(className(c)) + "：" + plan->course +
+              "”课程本周课时数已达到教学计划的" + reached + "节！";
     return false;
 }
 
@@ -482,12 +476,11 @@ bool PlacementRules::spacingDays(int c, int l, Position p, std::string& message)
         for (int q = week.firstMorning(); q <= week.lastAfternoon(); ++q) {
             const classsheetinfm* cell = m_engine.weekCell(c, {d, q});
             if (cell && cell->occupied() && cell->course == plan->course) {
-                message = className(c) + "班" + "已在" + dayName(d) + "第" + std::to_string(q) +
-                          "节安排了“" + plan->course + "”课程" + "，若在" + dayName(p.day) + "第 " +
-                          std::to_string(p.period) + " 节也安排这门课程，" +
-                          "则这门课程之间的间隔天数将小于教学计划中规定的" + std::to_string(s) +
-                          " 天！　若确实要这样安排，请将该班教学计划中“ " + plan->course +
-                          "” 课程的间隔天数设置为“无所谓”！";
+                message = document::classPhrase(className(c)) + "已在" + week.slotName({d, q}) +
+                          "安排了“" + plan->course + "”课程" + "，若在" + week.slotName(p) +
+                          "也安排这门课程，" + "则这门课程之间的间隔天数将小于教学计划中规定的" +
+                          std::to_string(s) + " 天！　若确实要这样安排，请将该班教学计划中“ " +
+                          plan->course + "” 课程的间隔天数设置为“无所谓”！";
                 return false;
             }
         }

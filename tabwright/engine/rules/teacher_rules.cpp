@@ -184,7 +184,7 @@ bool PlacementRules::sameDayGradesAndSubjects(int c, int l, Position p, std::str
             if (teacher.crossGrade != SameDayRule::Indifferent &&
                 m_engine.classtable[static_cast<std::size_t>(a.classIndex)].grade != grade) {
                 if (teacher.crossGrade == SameDayRule::Never) {
-                    message = "‘" + other + "’ 该天第" + std::to_string(q) + "节课，安排了“" +
+                    message = "‘" + other + "’ 该天" + week.periodName(q) + "课，安排了“" +
                               theirCourse + "”。现在若在该天" + className(c) + " 班安排“" +
                               plan->course + "”课程，则就违背了“跨年级课程不能排在同一天”的规则!" +
                               "若您确实要这样调整，请设置‘" + teacher.name +
@@ -198,7 +198,7 @@ bool PlacementRules::sameDayGradesAndSubjects(int c, int l, Position p, std::str
                               : cell->course != plan->course;
             if (teacher.differentSubject != SameDayRule::Indifferent && otherSubject) {
                 if (teacher.differentSubject == SameDayRule::Never) {
-                    message = "‘" + other + "’该天第" + std::to_string(q) + "节课，安排了“" +
+                    message = "‘" + other + "’该天" + week.periodName(q) + "课，安排了“" +
                               theirCourse + "”。现在若在该天" + className(c) + " 班安排“" +
                               plan->course +
                               "”课程，则就违背了“不同学科课程不能排在同一天”的规则!" +

@@ -21,6 +21,9 @@ SchedulingCommands::CommandResult SchedulingCommands::fullRun() {
         return {};
     }
     const std::vector<int> classes = allClasses();
+    if (!mayClear(placedLessons(classes, DayPart::All))) {
+        return {};
+    }
     for (int c : classes) {
         m_engine.clearClass(c);
     }
@@ -87,6 +90,9 @@ SchedulingCommands::CommandResult SchedulingCommands::classPartRun(const std::ve
     const weekstructure& week = m_engine.week;
     const int lowest = week.firstPeriod(part);
     const int highest = week.lastPeriod(part);
+    if (!mayClear(placedLessons(classes, part))) {
+        return {};
+    }
     const std::vector<LinkedGroup> groupsBefore = readLinkedGroups(m_engine, m_document);
     const auto linkedBefore = linkedSnapshot(m_engine, groupsBefore);
     bool stop = false;
@@ -177,6 +183,9 @@ SchedulingCommands::CommandResult SchedulingCommands::teacherRun(bool mainFirst)
         return result;
     }
     const std::vector<int> classes = allClasses();
+    if (!mayClear(placedLessons(classes, DayPart::All))) {
+        return result;
+    }
     for (int c : classes) {
         m_engine.clearClass(c);
     }
@@ -228,6 +237,9 @@ SchedulingCommands::CommandResult SchedulingCommands::teacherRun(bool mainFirst)
 
 SchedulingCommands::CommandResult
 SchedulingCommands::teacherSubsetRun(const std::vector<int>& teachers) {
+    if (!mayClear(placedLessonsOfTeachers(teachers))) {
+        return {};
+    }
     const auto linkedBefore = linkedSnapshot(m_engine, readLinkedGroups(m_engine, m_document));
     std::vector<int> classes;
     for (int t : teachers) {

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <stdexcept>
 
 namespace tabwright::engine {
@@ -52,10 +53,55 @@ std::vector<Lesson> lessonsOf(const Engine& engine) {
 
 } // namespace
 
-std::string RunSummary::placedText() const {
+std::string placedText(const LessonCounts& lessons) {
     return "已排 " + common::decimalText(lessons.placed()) + "/" +
            common::decimalText(lessons.needed()) + " 节，未排 " +
            common::decimalText(lessons.needed() - lessons.placed()) + " 节";
+}
+
+std::string clearingQuestion(int lessons) {
+    return "当前课表中已排的 " + std::to_string(lessons) +
+           " 节课将被清除（固定的课程除外），手动调整过的课程也会丢失。\r"
+           "清除前会自动备份，可在“课表文件”▸“课表恢复”中找回。\r是否继续？";
+}
+
+std::string RunSummary::placedText() const { return engine::placedText(lessons); }
+
+std::string RunSummary::reportText() const {
+    std::vector<std::string> lines{"排课完成：" + placedText() + "。"};
+    auto section = [&lines](const std::string& title, const std::vector<std::string>& items) {
+        if (items.empty()) {
+            return;
+        }
+        lines.push_back(title);
+        for (std::size_t i = 0; i < items.size() && i < kReportLines; ++i) {
+            lines.push_back("  " + items[i]);
+        }
+        if (items.size() > kReportLines) {
+            lines.push_back("  ……另有 " + std::to_string(items.size() - kReportLines) + " 项");
+        }
+    };
+    std::vector<std::string> missingLines;
+    for (const MissingLesson& m : missing) {
+        missingLines.push_back(m.className + " " + std::string(document::dayPartName(m.part)) +
+                               "：" + m.course + " " + common::decimalText(m.count) + " 节");
+    }
+    if (missingLines.empty() && lessons.needed() > 0) {
+        lines.push_back("所有课程都已排好。");
+    }
+    section("还没有排入的课程：", missingLines);
+    section("无法排入的课程及原因：", impossible);
+    section("为排入课程放宽了以下条件：", relaxed);
+    if (searchStopped && !missingLines.empty()) {
+        lines.push_back(
+            "搜索在时间用完或按“停止”时结束；可以再次排设剩余课程，或在“自动排课设置”中延长时间。");
+    }
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%.1f", milliseconds / 1000.0);
+    lines.push_back(std::string("用时 ") + seconds + " 秒。");
+    std::string text = common::join(lines, '\r');
+    text.pop_back(); // lines between, not after
+    return text;
 }
 
 RunSummary SchedulingCommands::summarised(const std::function<CommandResult()>& work) {
@@ -77,7 +123,7 @@ RunSummary SchedulingCommands::summarised(const std::function<CommandResult()>& 
         summary.searchSteps = m_search->steps;
         summary.searchStopped = m_search->stopped || m_search->timedOut;
         for (const RelaxedWish& wish : m_search->relaxed) {
-            summary.relaxed.push_back(wish.text());
+            summary.relaxed.push_back(wish.text(m_engine.week));
         }
         m_engine.relaxedWishes = summary.relaxed;
         for (const ImpossibleLesson& lesson : m_search->impossible) {
@@ -409,6 +455,37 @@ void SchedulingCommands::clearTeacher(int teacher) {
     }
 }
 
+int SchedulingCommands::placedLessons(const std::vector<int>& classes, DayPart part) const {
+    int lessons = 0;
+    for (int c : classes) {
+        lessons += m_engine.placedLessons(c, part);
+    }
+    return lessons;
+}
+
+int SchedulingCommands::placedLessonsOfTeachers(const std::vector<int>& teachers) const {
+    int lessons = 0;
+    for (int t : teachers) {
+        const std::string& name = teacherName(t);
+        for (const classschedule& schedule : m_engine.timetable) {
+            for (const auto& row : schedule.cells) {
+                for (const classsheetinfm& cell : row) {
+                    lessons += cell.isPlacedLesson() &&
+                                       ((cell.teacher == name && !cell.course.empty()) ||
+                                        (cell.secondTeacher == name && !cell.secondCourse.empty()))
+                                   ? 1
+                                   : 0;
+                }
+            }
+        }
+    }
+    return lessons;
+}
+
+bool SchedulingCommands::mayClear(int lessons) {
+    return lessons <= 0 || !m_beforeClearing || m_beforeClearing(lessons);
+}
+
 SchedulingCommands::CommandResult SchedulingCommands::clearClasses(const std::vector<int>& classes,
                                                                    DayPart part) {
     for (int c : classes) {
@@ -425,7 +502,12 @@ RunSummary SchedulingCommands::clearCommand(DayPart part, const char* chooserPro
         if (!initialiseOrTell(false)) {
             return CommandResult{};
         }
-        return clearClasses(chooserPrompt ? chooseClasses(chooserPrompt) : allClasses(), part);
+        const std::vector<int> classes =
+            chooserPrompt ? chooseClasses(chooserPrompt) : allClasses();
+        if (!mayClear(placedLessons(classes, part))) {
+            return CommandResult{};
+        }
+        return clearClasses(classes, part);
     });
 }
 RunSummary SchedulingCommands::N62Click() { return clearCommand(DayPart::All, nullptr); }

@@ -41,7 +41,18 @@ struct RunSummary {
 
     // "已排 X/Y 节，未排 N 节" over all day parts, for the status bar.
     std::string placedText() const;
+    // What the person reads after a run: the placed count, the missing lessons class by class,
+    // the wishes relaxed and the lessons no timetable can hold with why (each list cut after
+    // kReportLines lines with how many more), and the time taken.
+    std::string reportText() const;
+    static constexpr std::size_t kReportLines = 30;
 };
+
+// The desktop program's question before a command clears placed lessons (setBeforeClearing).
+std::string clearingQuestion(int lessons);
+
+// The status bar's count for a timetable as it stands (after open, an import, a view's changes).
+std::string placedText(const LessonCounts& lessons);
 
 class SchedulingCommands {
 public:
@@ -71,6 +82,13 @@ public:
     RunSummary N66Click();          // ... of chosen classes
     RunSummary N68Click();          // clear evening self-study of all classes
     RunSummary N69Click();          // ... of chosen classes
+
+    // Asked before a command removes lessons already placed, with how many (more than 0); false
+    // ends the command with nothing changed. Fixed lessons, which every run puts back, do not
+    // count. Without it (the command line, tests) commands clear as they always did.
+    void setBeforeClearing(std::function<bool(int lessons)> ask) {
+        m_beforeClearing = std::move(ask);
+    }
 
     // Each pass and step of a command as it runs ("fill:初一1班", "apply:1-8:overwrite", ...),
     // for tests and diagnostics.
@@ -110,6 +128,11 @@ private:
     // Asks for the classes and re-runs the part for them; nothing chosen runs nothing.
     CommandResult chosenClassesRun(const std::string& title, DayPart part);
     void clearTeacher(int teacher);
+    // The lessons placed (not fixed) in the day part of the classes (All: the holding row too),
+    // or of the teachers; then the question of setBeforeClearing: true when the command may go on.
+    int placedLessons(const std::vector<int>& classes, DayPart part) const;
+    int placedLessonsOfTeachers(const std::vector<int>& teachers) const;
+    bool mayClear(int lessons);
     // Runs one unit of work: traced, then keepAlive. An exception names its phase.
     void unit(const std::string& step, const std::string& target,
               const std::function<void()>& work);
@@ -131,6 +154,7 @@ private:
     RunOptions m_options;
     std::optional<SearchOutcome> m_search; // the last command's search stage, if it ran
     std::function<void(const std::string&)> m_trace;
+    std::function<bool(int)> m_beforeClearing;
 };
 
 } // namespace tabwright::engine

@@ -36,9 +36,9 @@ constexpr std::size_t kDisplacedWeight = 4;
 
 } // namespace
 
-std::string RelaxedWish::text() const {
-    return "为排入" + className + "“" + course + "”（" + common::positionText(position) +
-           "），放宽了“" + std::string(ruleName(rule)) + "”";
+std::string RelaxedWish::text(const document::Week& week) const {
+    return "为排入" + className + "“" + course + "”（" + week.slotName(position) + "），放宽了“" +
+           std::string(ruleName(rule)) + "”";
 }
 
 LessonSearch::LessonSearch(PlacementRules& rules, common::RandomSource& random,

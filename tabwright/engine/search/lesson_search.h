@@ -45,8 +45,8 @@ struct RelaxedWish {
     common::Position position;
     Rule rule = Rule::None;
 
-    // "为排入初一(1)班“体育”(星期一第2节)，放宽了“教师每天课时上限”"
-    std::string text() const;
+    // "为排入初一(1)班“体育”（星期一上午第2节），放宽了“教师每天课时上限”"
+    std::string text(const document::Week& week) const;
     friend bool operator==(const RelaxedWish&, const RelaxedWish&) = default;
 };
 

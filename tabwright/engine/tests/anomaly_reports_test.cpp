@@ -173,8 +173,8 @@ TEST_F(AnomalyReportsTest, VenueAvoidPositionsNameBothHalves) {
     EXPECT_EQ(result.names, (Lines{"机房"}));
     // The blank stands after "安排了" for the first half, after "班的" for the second half.
     EXPECT_EQ(result.details,
-              detailBlock("机房", {"该场地在 星期一 第2节,安排了 初一1班 班的英语 课程",
-                                   "该场地在 星期二 第2节,安排了初一2班 班的 英语 课程"}));
+              detailBlock("机房", {"该场地在 星期一 上午第2节,安排了 初一1班 班的英语 课程",
+                                   "该场地在 星期二 上午第2节,安排了初一2班 班的 英语 课程"}));
 }
 
 TEST_F(AnomalyReportsTest, TeacherAvoidPositionsIncludeTheTeachingGroups) {
@@ -193,8 +193,8 @@ TEST_F(AnomalyReportsTest, TeacherAvoidPositionsIncludeTheTeachingGroups) {
     const ReportResult result = run([&](ReportResult& out) { teacherAvoidReport(engine, out); });
     EXPECT_EQ(result.names, (Lines{"张三"}));
     EXPECT_EQ(result.details,
-              detailBlock("张三", {"该教师在 星期二 第3节,初一1班 班，安排了 语文 课程",
-                                   "该教师在 星期三 第1节,初一2班 班，安排了 语文 课程"}));
+              detailBlock("张三", {"该教师在 星期二 上午第3节,初一1班 班，安排了 语文 课程",
+                                   "该教师在 星期三 上午第1节,初一2班 班，安排了 语文 课程"}));
 }
 
 // ---- 4: noon adjacency -------------------------------------------------------------------------
@@ -410,15 +410,15 @@ TEST_F(UnplacedReportsTest, MissingLessonsByClassAndByTeacher) {
     EXPECT_EQ(result.names, (Lines{"张三", "李四", "王五", "赵六"}));
     EXPECT_EQ(
         result.details,
-        blocks({{"张三", {"初一2班班上下午:语文 1节; 班晚自习:语文 2节; "}},
-                {"李四", {"初一1班班上下午:数学 2节; "}},
-                {"王五", {"初一1班班早自习:英语1节; 初一2班班早自习:英语1节; 班上下午:英语 1节; "}},
-                {"赵六", {"初一2班班上下午:音乐 0.5节; "}}}));
+        blocks({{"张三", {"初一2班上下午:语文 1节; 班晚自习:语文 2节; "}},
+                {"李四", {"初一1班上下午:数学 2节; "}},
+                {"王五", {"初一1班早自习:英语1节; 初一2班早自习:英语1节; 班上下午:英语 1节; "}},
+                {"赵六", {"初一2班上下午:音乐 0.5节; "}}}));
 
     // Only the evening part missing: the class name leads it.
     put("初一2班", "语文", {3, 3});
     result = run([&](ReportResult& out) { teacherUnplacedReport(engine, out); });
-    EXPECT_EQ(result.details.at(1), "初一2班班晚自习:语文 2节; ");
+    EXPECT_EQ(result.details.at(1), "初一2班晚自习:语文 2节; ");
 }
 
 } // namespace

@@ -123,15 +123,16 @@ TEST_F(LessonSearchTest, AWishIsRelaxedOnlyWhenNothingElseWorksAndIsListed) {
         EXPECT_EQ(outcome.missingAfter, 0);
         ASSERT_EQ(outcome.relaxed.size(), 1u);
         EXPECT_EQ(outcome.relaxed[0].rule, Rule::TeacherDayMaxima);
-        EXPECT_EQ(outcome.relaxed[0].text(), "为排入初一1班“语文”（" +
-                                                 common::positionText(outcome.relaxed[0].position) +
-                                                 "），放宽了“教师每天课时上限”");
+        EXPECT_EQ(outcome.relaxed[0].position.day, 1); // the only day 语文 may go
+        EXPECT_EQ(outcome.relaxed[0].text(engine.week),
+                  "为排入初一1班“语文”（" + engine.week.slotName(outcome.relaxed[0].position) +
+                      "），放宽了“教师每天课时上限”");
         // The missing-lessons report lists what the run relaxed.
-        engine.relaxedWishes = {outcome.relaxed[0].text()};
+        engine.relaxedWishes = {outcome.relaxed[0].text(engine.week)};
         ReportResult report;
         classUnplacedReport(engine, report);
         ASSERT_EQ(report.names, Lines{std::string(kRelaxedWishesTitle)});
-        EXPECT_EQ(report.details[1], outcome.relaxed[0].text());
+        EXPECT_EQ(report.details[1], outcome.relaxed[0].text(engine.week));
     }
 }
 

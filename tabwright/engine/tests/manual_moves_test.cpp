@@ -83,12 +83,14 @@ TEST(DayPartsCompatible, EarlyRegularAndEveningPeriodsStayApart) {
 
 TEST_F(ManualMovesTest, SwitchesDecideOnFixedBlockedAndForbiddenTargets) {
     school.add("courselimit@语文", {"不排:3.2|"});
-    const std::string fixedRefusal = "由于初一1班星期二第3节预排了‘英语’课程或该课程属关联课!\r"
+    const std::string fixedRefusal = "由于初一1班星期二上午第2节预排了‘英语’课程或该课程属关联课!\r"
                                      "若确实要调整，请重新设置‘调课设置’！";
-    const std::string fixedNotice = "提示：初一1班星期二第3节预排了‘英语’课程或该课程是关联课！";
-    const std::string blockedRefusal = "初一1班星期二第4节设置了‘不排’!若确实要在该位置排设课程，\r"
-                                       "请重新设置‘课程互换设置’！";
-    const std::string blockedNotice = "提示:初一1班星期二第4节设置了‘不排’！";
+    const std::string fixedNotice =
+        "提示：初一1班星期二上午第2节预排了‘英语’课程或该课程是关联课！";
+    const std::string blockedRefusal =
+        "初一1班星期二上午第3节设置了‘不排’!若确实要在该位置排设课程，\r"
+        "请重新设置‘课程互换设置’！";
+    const std::string blockedNotice = "提示:初一1班星期二上午第3节设置了‘不排’！";
     const std::string forbidden = "“语文”课程已在‘排课限制’中设置了‘不排’，\r";
     const Position fixedCell{2, 3};
     const Position blockedCell{2, 4};
@@ -151,8 +153,8 @@ TEST_F(ManualMovesTest, RulesRefuseInTheirOrder) {
         {"0|0|1|1|1|0|1|0|", "美术", {4, 6}, allow()},
         {"", "美术", {4, 3}, allow()},
         // Then the teacher's other classes, then the venue.
-        {"", "语文", {3, 4}, refuse("“张三”教师已在星期三第4节初一2班班任教“语文”课程!")},
-        {"", "英语", {5, 5}, refuse("“机房”在星期五第5节课已有1个班安排了课程！")},
+        {"", "语文", {3, 4}, refuse("“张三”教师已在星期三上午第3节初一2班任教“语文”课程!")},
+        {"", "英语", {5, 5}, refuse("“机房”在星期五上午第4节课已有1个班安排了课程！")},
     };
     for (const Case& c : cases) {
         School plain = school;
@@ -261,7 +263,7 @@ TEST_F(ManualMovesTest, MergedLessonsMoveTogetherOrNotAtAll) {
             << c.name;
         if (!c.moved) {
             EXPECT_EQ(message, c.second == Second::WeekFull
-                                   ? "“" + second + "班：数学”课程本周课时数已达到教学计划的5节！"
+                                   ? "“" + second + "：数学”课程本周课时数已达到教学计划的5节！"
                                    : "‘" + second + ":数学’是合班课，调整后该课程不再合班同时上！")
                 << c.name;
             EXPECT_EQ(records, Lines{"earlier|2.2|"}) << c.name;
@@ -369,9 +371,9 @@ TEST_F(ManualMovesTest, ASwapChecksBothLessonsAndChangesNothingWhenRefused) {
     };
     const Case cases[] = {
         {{1, 3}, {1, 1}, "上、下午课程不能与非上下午课程交换课程互换！"},
-        {{1, 3}, {3, 4}, "“张三”教师已在星期三第4节初一2班班任教“语文”课程!"},
+        {{1, 3}, {3, 4}, "“张三”教师已在星期三上午第3节初一2班任教“语文”课程!"},
         // 语文 may go to 2.5, but 英语 cannot come back to 1.3.
-        {{1, 3}, {2, 5}, "“机房”在星期一第3节课已有1个班安排了课程！"},
+        {{1, 3}, {2, 5}, "“机房”在星期一上午第2节课已有1个班安排了课程！"},
         {{1, 3}, {6, 3}, ""}, // outside the week
         {{1, 3}, {1, 3}, ""}, // the same lesson
     };

@@ -165,14 +165,14 @@ TEST_F(PlacementRulesTest, VenueCapacity) {
         Answer expected;
     };
     const Case cases[] = {
-        {"语文", {2, 3}, refuse("“机房”在星期二第3节课已有1个班安排了课程！")},
+        {"语文", {2, 3}, refuse("“机房”在星期二上午第2节课已有1个班安排了课程！")},
         {"语文", {2, 4}, allow},
-        {"语文", {4, 2}, refuse("“机房”在星期四第2节课已有1个班安排了课程！")},
-        {"语文", {5, 2}, refuse("“机房”在星期五第2节课已有1个班安排了课程！")},
+        {"语文", {4, 2}, refuse("“机房”在星期四上午第1节课已有1个班安排了课程！")},
+        {"语文", {5, 2}, refuse("“机房”在星期五上午第1节课已有1个班安排了课程！")},
         {"数学", {1, 3}, allow}, // "无限制" never refuses
-        {"英语", {1, 2}, refuse("“礼堂”在星期一第2节课已有0个班安排了课程！")},
-        {"英语", {5, 8}, refuse("“礼堂”在星期五第8节课已有0个班安排了课程！")},
-        {"物理", {3, 4}, refuse("“实验室”在星期三第4节课已有2个班安排了课程！")},
+        {"英语", {1, 2}, refuse("“礼堂”在星期一上午第1节课已有0个班安排了课程！")},
+        {"英语", {5, 8}, refuse("“礼堂”在星期五下午第3节课已有0个班安排了课程！")},
+        {"物理", {3, 4}, refuse("“实验室”在星期三上午第3节课已有2个班安排了课程！")},
         {"物理", {3, 5}, allow},
         {"化学", {2, 3}, allow}, // no venue
         {"美术", {2, 3}, allow}, // a venue missing from the venue table
@@ -237,7 +237,7 @@ TEST_F(PlacementRulesTest, StudentGroupsSharingStudents) {
     put("初二1班", "英语", {1, 4});
     put("初一1班", "化学", {1, 5}); // the class's own cell is the one being replaced
     EXPECT_EQ(ask(&PlacementRules::teacherConflicts, "初一1班", "物理", {1, 3}),
-              refuse("与 物理A 相斥的学生组：“化学A”已在星期一第3节课初一2班”排设“化学”课程"));
+              refuse("与 物理A 相斥的学生组：“化学A”已在星期一上午第2节课初一2班”排设“化学”课程"));
     EXPECT_EQ(ask(&PlacementRules::teacherConflicts, "初一1班", "物理", {1, 4}), allow);
     EXPECT_EQ(ask(&PlacementRules::teacherConflicts, "初一1班", "物理", {1, 5}), allow);
 }
@@ -251,7 +251,7 @@ TEST_F(PlacementRulesTest, ExclusiveTeachersAtWholeExclusivePositions) {
         put("初一2班", "语文", p);
     }
     EXPECT_EQ(ask(&PlacementRules::teacherConflicts, "初一1班", "数学", {1, 4}),
-              refuse("互斥教师：“张三”教师已在星期一第4节课初一2班”班任教“语文”课程"));
+              refuse("互斥教师：“张三”教师已在星期一上午第3节课初一2班”任教“语文”课程"));
     // "2.1" is not the exclusive position "2.11".
     EXPECT_EQ(ask(&PlacementRules::teacherConflicts, "初一1班", "数学", {2, 1}), allow);
     EXPECT_EQ(ask(&PlacementRules::teacherConflicts, "初一1班", "数学", {3, 4}), allow);
@@ -290,24 +290,24 @@ TEST_F(PlacementRulesTest, TeacherBusyAndTheSingleMovableConflict) {
     const Case cases[] = {
         {"语文",
          {2, 3},
-         refuse("“张三”教师已在星期二第3节初一2班班任教“语文”课程!"),
+         refuse("“张三”教师已在星期二上午第2节初一2班任教“语文”课程!"),
          {true, c2, line("初一2班", "语文")}},
         // Half of a split period: not movable.
-        {"语文", {2, 4}, refuse("“张三”教师已在星期二第4节初一2班班任教“音乐”课程!"), {}},
+        {"语文", {2, 4}, refuse("“张三”教师已在星期二上午第3节初一2班任教“音乐”课程!"), {}},
         // The conflicting line is a merged lesson: not movable.
-        {"语文", {2, 5}, refuse("“张三”教师已在星期二第5节初二1班班任教“化学”课程!"), {}},
+        {"语文", {2, 5}, refuse("“张三”教师已在星期二上午第4节初二1班任教“化学”课程!"), {}},
         // The merged class holds the same lesson.
         {"数学", {3, 2}, allow, {}},
         // ... but the merged class is busy for the teacher's other lessons,
-        {"物理", {3, 2}, refuse("“李四”教师已在星期三第2节初一2班班任教“数学”课程!"), {}},
+        {"物理", {3, 2}, refuse("“李四”教师已在星期三上午第1节初一2班任教“数学”课程!"), {}},
         // ... and the teacher's other course in the merged class makes the merged line busy.
         {"数学",
          {3, 3},
-         refuse("“李四”教师已在星期三第3节初一2班班任教“英语”课程!"),
+         refuse("“李四”教师已在星期三上午第2节初一2班任教“英语”课程!"),
          {true, c2, line("初一2班", "英语")}},
         // A member of the teacher group is busy; a line of two teachers has nothing movable.
-        {"美术", {4, 2}, refuse("“王五”教师已在星期四第2节初二1班班任教“语文”课程!"), {}},
-        {"美术", {2, 3}, refuse("“张三”教师已在星期二第3节初一2班班任教“语文”课程!"), {}},
+        {"美术", {4, 2}, refuse("“王五”教师已在星期四上午第1节初二1班任教“语文”课程!"), {}},
+        {"美术", {2, 3}, refuse("“张三”教师已在星期二上午第2节初一2班任教“语文”课程!"), {}},
         {"化学", {2, 3}, allow, {}},
         {"语文", {1, 2}, allow, {}},
     };
@@ -338,7 +338,7 @@ TEST_F(PlacementRulesTest, WeeklyCountOfWholePeriodLines) {
     EXPECT_EQ(ask(&PlacementRules::weeklyCount, "初一1班", "语文", {3, 3}), allow);
     put("初一1班", "语文", {3, 3}, cellstatus::fixed);
     EXPECT_EQ(ask(&PlacementRules::weeklyCount, "初一1班", "语文", {4, 3}),
-              refuse("“初一1班班：语文”课程本周课时数已达到教学计划的2节！"));
+              refuse("“初一1班：语文”课程本周课时数已达到教学计划的2节！"));
 }
 
 TEST_F(PlacementRulesTest, WeeklyCountOfHalfPeriodLines) {
@@ -349,9 +349,9 @@ TEST_F(PlacementRulesTest, WeeklyCountOfHalfPeriodLines) {
     EXPECT_EQ(ask(&PlacementRules::weeklyCount, "初一1班", "音乐", {1, 2}), allow);
     putSplit("初一1班", "美术", "音乐", {4, 2});
     EXPECT_EQ(ask(&PlacementRules::weeklyCount, "初一1班", "音乐", {1, 2}),
-              refuse("“初一1班班：音乐”课程本周课时数已达到教学计划的0.5节！"));
+              refuse("“初一1班：音乐”课程本周课时数已达到教学计划的0.5节！"));
     EXPECT_EQ(ask(&PlacementRules::weeklyCount, "初一1班", "美术", {1, 2}),
-              refuse("“初一1班班：美术”课程本周课时数已达到教学计划的0.5节！"));
+              refuse("“初一1班：美术”课程本周课时数已达到教学计划的0.5节！"));
 
     // A whole period and two halves make 2 of 2.5.
     put("初一1班", "数学", {5, 2});
@@ -360,7 +360,7 @@ TEST_F(PlacementRulesTest, WeeklyCountOfHalfPeriodLines) {
     EXPECT_EQ(ask(&PlacementRules::weeklyCount, "初一1班", "数学", {1, 3}), allow);
     put("初一1班", "数学", {5, 5});
     EXPECT_EQ(ask(&PlacementRules::weeklyCount, "初一1班", "数学", {1, 3}),
-              refuse("“初一1班班：数学”课程本周课时数已达到教学计划的2.5节！"));
+              refuse("“初一1班：数学”课程本周课时数已达到教学计划的2.5节！"));
 }
 
 // ---- 4. Teacher day maxima ------------------------------------------------------------------
@@ -521,11 +521,11 @@ TEST_F(PlacementRulesTest, CrossGradeAndDifferentSubjectDays) {
         {"初一2班", {lesson("美术", "王五", "5节")}},
         {"初二1班", {lesson("语文", "王五", "5节"), lesson("美术", "王五", "5节")}},
     };
-    const std::string crossGrade = "‘初二1班’ 该天第3节课，安排了“语文”。现在若在该天初一1班 "
+    const std::string crossGrade = "‘初二1班’ 该天上午第2节课，安排了“语文”。现在若在该天初一1班 "
                                    "班安排“语文”课程，则就违背了“跨年级课程不能排在同一天”的规"
                                    "则!若您确实要这样调整，请设置‘王五’教师的“跨年级课程”特征为"
                                    "：“无所谓”";
-    const std::string otherSubject = "‘初一2班’该天第3节课，安排了“美术”。现在若在该天初一1班 "
+    const std::string otherSubject = "‘初一2班’该天上午第2节课，安排了“美术”。现在若在该天初一1班 "
                                      "班安排“语文”课程，则就违背了“不同学科课程不能排在同一天”"
                                      "的规则!若您确实要这样调整，请设置‘王五’教师的“不同学科课程"
                                      "”特征为：“无所谓”";
@@ -573,7 +573,7 @@ TEST_F(PlacementRulesTest, SameDayRefusalNamesTheTeachersHalfPeriod) {
     putSplit("初二1班", "美术", "音乐", {1, 3});
     EXPECT_FALSE(ask(&PlacementRules::sameDayGradesAndSubjects, "初一1班", "语文", {1, 5}).allowed);
     EXPECT_EQ(ask(&PlacementRules::sameDayGradesAndSubjects, "初一1班", "语文", {1, 5}),
-              refuse("‘初二1班’ 该天第3节课，安排了“音乐”。现在若在该天初一1班 "
+              refuse("‘初二1班’ 该天上午第2节课，安排了“音乐”。现在若在该天初一1班 "
                      "班安排“语文”课程，则就违背了“跨年级课程不能排在同一天”的规则!若您确实要"
                      "这样调整，请设置‘王五’教师的“跨年级课程”特征为：“无所谓”"));
 }
@@ -632,10 +632,9 @@ TEST_F(PlacementRulesTest, SpacingDays) {
     put("初一1班", "数学", {1, 4});
     put("初一1班", "英语", {1, 1}); // early self-study is no regular period
     const auto tooClose = [](const std::string& course, const std::string& at,
-                             const std::string& day, int period, int s) {
-        return refuse("初一1班班已在" + at + "安排了“" + course + "”课程，若在" + day + "第 " +
-                      std::to_string(period) +
-                      " 节也安排这门课程，则这门课程之间的间隔天数将小于教学计划中规定的" +
+                             const std::string& there, int s) {
+        return refuse("初一1班已在" + at + "安排了“" + course + "”课程，若在" + there +
+                      "也安排这门课程，则这门课程之间的间隔天数将小于教学计划中规定的" +
                       std::to_string(s) + " 天！　若确实要这样安排，请将该班教学计划中“ " + course +
                       "” 课程的间隔天数设置为“无所谓”！");
     };
@@ -645,11 +644,11 @@ TEST_F(PlacementRulesTest, SpacingDays) {
         Answer expected;
     };
     const Case cases[] = {
-        {"语文", {2, 4}, tooClose("语文", "星期一第3节", "星期二", 4, 1)},
+        {"语文", {2, 4}, tooClose("语文", "星期一上午第2节", "星期二上午第3节", 1)},
         {"语文", {3, 2}, allow},
         {"语文", {1, 5}, allow}, // the same day
-        {"数学", {2, 2}, tooClose("数学", "星期一第4节", "星期二", 2, 2)},
-        {"数学", {3, 6}, tooClose("数学", "星期一第4节", "星期三", 6, 2)},
+        {"数学", {2, 2}, tooClose("数学", "星期一上午第3节", "星期二上午第1节", 2)},
+        {"数学", {3, 6}, tooClose("数学", "星期一上午第3节", "星期三下午第1节", 2)},
         {"数学", {4, 2}, allow},
         {"英语", {2, 2}, allow},
     };
@@ -660,7 +659,7 @@ TEST_F(PlacementRulesTest, SpacingDays) {
     // Days before count too.
     put("初一1班", "语文", {5, 6});
     EXPECT_EQ(ask(&PlacementRules::spacingDays, "初一1班", "语文", {4, 2}),
-              tooClose("语文", "星期五第6节", "星期四", 2, 1));
+              tooClose("语文", "星期五下午第1节", "星期四上午第1节", 1));
 }
 
 // ---- 9. Unwanted periods --------------------------------------------------------------------

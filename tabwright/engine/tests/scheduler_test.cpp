@@ -559,3 +559,90 @@ TEST(Scheduler, TheRunSummaryCountsEachDayPartAndListsTheMissingLessons) {
     EXPECT_NE(std::find(report.details.begin(), report.details.end(), classMissingText(first)),
               report.details.end());
 }
+
+TEST(Scheduler, ACommandThatWouldClearPlacedLessonsAsksFirst) {
+    // A first run over an empty timetable clears nothing and asks nothing; every command that
+    // would remove what is placed asks with the count, and a No leaves the timetable as it was.
+    const ConditionDocument document = demoSchool();
+    Ran ran;
+    common::RandomSource random(7);
+    std::vector<int> asked;
+    bool answer = false;
+    SchedulingCommands commands(ran.engine, document, ran.dialogs, ran.progress, random, {});
+    commands.setBeforeClearing([&](int lessons) {
+        asked.push_back(lessons);
+        return answer;
+    });
+    const RunSummary first = commands.N22Click();
+    ASSERT_TRUE(asked.empty());
+    ASSERT_TRUE(first.changed);
+    const auto placed = ran.engine.timetable;
+    // Lessons placed by a run (fixed ones are put back by every run), all or regular periods.
+    auto count = [&ran](bool regularOnly) {
+        int lessons = 0;
+        for (const classschedule& schedule : ran.engine.timetable) {
+            for (const auto& row : schedule.cells) {
+                for (std::size_t p = 0; p < row.size(); ++p) {
+                    const classsheetinfm& cell = row[p];
+                    const bool lesson =
+                        (cell.status == cellstatus::placed || cell.status == cellstatus::filled) &&
+                        !cell.course.empty();
+                    const bool inPart =
+                        !regularOnly || ran.engine.week.isRegular(static_cast<int>(p) + 1);
+                    lessons += lesson && inPart ? 1 : 0;
+                }
+            }
+        }
+        return lessons;
+    };
+    const int total = count(false);
+    const int regular = count(true);
+    ASSERT_GT(total, regular);
+    struct Case {
+        RunSummary (SchedulingCommands::*command)();
+        int lessons;
+    };
+    for (const Case& c : {Case{&SchedulingCommands::N22Click, total},
+                          Case{&SchedulingCommands::jiaoshiClick, total},
+                          Case{&SchedulingCommands::N60Click, regular},
+                          Case{&SchedulingCommands::N62Click, total}}) {
+        asked.clear();
+        const RunSummary refused = (commands.*c.command)();
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0], c.lessons);
+        EXPECT_FALSE(refused.changed);
+        EXPECT_EQ(ran.engine.timetable, placed);
+    }
+    answer = true;
+    asked.clear();
+    EXPECT_TRUE(commands.N62Click().changed);
+    EXPECT_EQ(asked, std::vector<int>{total});
+    EXPECT_EQ(count(false), 0);
+}
+
+TEST(Scheduler, TheRunReportSaysWhatIsMissingRelaxedAndImpossible) {
+    RunSummary summary;
+    summary.lessons.regular = {10, 8};
+    summary.milliseconds = 1260;
+    summary.missing = {{"初一1班", DayPart::Regular, "数学", 1.5},
+                       {"初一2班", DayPart::Early, "语文", 0.5}};
+    summary.impossible = {"初一1班“体育”：没有空闲的场地"};
+    for (int i = 0; i < 32; ++i) {
+        summary.relaxed.push_back("放宽" + std::to_string(i));
+    }
+    const std::string text = summary.reportText();
+    EXPECT_EQ(text.rfind("排课完成：已排 8/10 节，未排 2 节。\r还没有排入的课程：\r"
+                         "  初一1班 上下午：数学 1.5 节\r  初一2班 早自习：语文 0.5 节\r"
+                         "无法排入的课程及原因：\r  初一1班“体育”：没有空闲的场地\r"
+                         "为排入课程放宽了以下条件：\r  放宽0\r",
+                         0),
+              0u)
+        << text;
+    EXPECT_NE(text.find("  放宽29\r  ……另有 2 项\r用时 1.3 秒。"), std::string::npos) << text;
+    EXPECT_EQ(text.find("放宽30"), std::string::npos);
+
+    RunSummary complete;
+    complete.lessons.regular = {10, 10};
+    EXPECT_EQ(complete.reportText(),
+              "排课完成：已排 10/10 节，未排 0 节。\r所有课程都已排好。\r用时 0.0 秒。");
+}

@@ -662,3 +662,46 @@ TEST(InvigilationStore, ExamTimesSurviveTheFileAndOpeningClearsTheSheet) {
     reloadSheet(session.document(), session.invigilation());
     EXPECT_FALSE(session.invigilation().sheet);
 }
+
+// ---- options
+
+// The ticks of tab 4 go into the document and come back from it, also through the .tz file; a
+// document without the section leaves the kept options alone.
+TEST(InvigilationStore, OptionsRoundTripThroughTheDocumentAndTheFile) {
+    ArrangementOptions options;
+    options.subjectAvoid = true;
+    options.gradeFirst = true;
+    options.avoidSameRoom = true;
+    options.avoidLessons = true;
+    options.subjectsInDetails = true;
+    ConditionDocument document(storedSchool());
+    EXPECT_FALSE(readOptions(document));
+    saveOptions(document, options);
+    saveOptions(document, options); // written again, not twice
+    const Lines stored =
+        document.sectionLines(tabwright::document::singletonSection("jiankaoxuanxiang"));
+    ASSERT_EQ(stored.size(), 10u);
+    EXPECT_EQ(stored[0], "本学科教师优先|0|");
+    EXPECT_EQ(stored[1], "本学科教师尽量回避|1|");
+    EXPECT_EQ(stored[9], "教师监考明细表：显示监考科目|1|");
+
+    TempFolder folder("options");
+    const fs::path file = folder.path / "a.tz";
+    ASSERT_TRUE(tabwright::document::writeTzFile(file, {document.lines(), std::nullopt}).ok);
+    const auto read = tabwright::document::readTzFile(file);
+    ASSERT_TRUE(read.content) << read.error;
+    InvigilationState state;
+    state.options.sameRoom = true; // from an earlier file of the run
+    reloadOptions(ConditionDocument(read.content->conditionLines), state);
+    EXPECT_EQ(optionLines(state.options), optionLines(options));
+
+    // Without the section the kept options stay; unreadable lines and unknown names are skipped.
+    reloadOptions(ConditionDocument(storedSchool()), state);
+    EXPECT_EQ(optionLines(state.options), optionLines(options));
+    const auto partial = readOptions(ConditionDocument(section(
+        "jiankaoxuanxiang", {"本年级教师优先|1|", "尽量监考同一考室|是|", "别的|1|", "x"})));
+    ASSERT_TRUE(partial);
+    ArrangementOptions expected;
+    expected.gradeFirst = true;
+    EXPECT_EQ(optionLines(*partial), optionLines(expected));
+}

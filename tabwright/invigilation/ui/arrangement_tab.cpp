@@ -4,6 +4,7 @@
 #include "common/ui/named_button.h"
 #include "common/ui/qt_text.h"
 #include "tabwright/invigilation/arrangement.h"
+#include "tabwright/invigilation/invigilation_store.h"
 #include "tabwright/reports/ui/report_editor.h"
 
 #include <QBoxLayout>
@@ -27,29 +28,35 @@ using common::ui::utf8;
 
 struct OptionInfo {
     ArrangementTab::Option option;
-    const char* caption;
+    std::string_view caption;
     const char* name;
     bool ArrangementOptions::*field;
 };
 
 const std::vector<OptionInfo>& optionInfo() {
     using O = ArrangementTab::Option;
-    static const std::vector<OptionInfo> info = {
-        {O::SubjectFirst, "本学科教师优先", "subjectFirst", &ArrangementOptions::subjectFirst},
-        {O::SubjectAvoid, "本学科教师尽量回避", "subjectAvoid", &ArrangementOptions::subjectAvoid},
-        {O::GradeFirst, "本年级教师优先", "gradeFirst", &ArrangementOptions::gradeFirst},
-        {O::GradeAvoid, "本年级教师尽量回避", "gradeAvoid", &ArrangementOptions::gradeAvoid},
-        {O::SameRoom, "尽量监考同一考室", "sameRoom", &ArrangementOptions::sameRoom},
-        {O::AvoidSameRoom, "尽量避免同一考室", "avoidSameRoom", &ArrangementOptions::avoidSameRoom},
-        {O::UnexaminedGradesOff, "未参测年级教师不监考", "unexaminedGradesOff",
-         &ArrangementOptions::unexaminedGradesOff},
-        {O::AvoidLessons, "跨年级教师避开上课时间", "avoidLessons",
-         &ArrangementOptions::avoidLessons},
-        {O::SubjectsInTable, "监考表内：显示监考科目", "subjectsInTable",
-         &ArrangementOptions::subjectsInTable},
-        {O::SubjectsInDetails, "教师监考明细表：显示监考科目", "subjectsInDetails",
-         &ArrangementOptions::subjectsInDetails},
-    };
+    // The boxes in the order of the option table, each with its object name.
+    static const std::vector<OptionInfo> info = [] {
+        const std::pair<O, const char*> boxes[] = {
+            {O::SubjectFirst, "subjectFirst"},
+            {O::SubjectAvoid, "subjectAvoid"},
+            {O::GradeFirst, "gradeFirst"},
+            {O::GradeAvoid, "gradeAvoid"},
+            {O::SameRoom, "sameRoom"},
+            {O::AvoidSameRoom, "avoidSameRoom"},
+            {O::UnexaminedGradesOff, "unexaminedGradesOff"},
+            {O::AvoidLessons, "avoidLessons"},
+            {O::SubjectsInTable, "subjectsInTable"},
+            {O::SubjectsInDetails, "subjectsInDetails"},
+        };
+        static_assert(std::size(boxes) == std::size(kOptionFields));
+        std::vector<OptionInfo> all;
+        for (std::size_t i = 0; i < std::size(boxes); ++i) {
+            all.push_back({boxes[i].first, kOptionFields[i].caption, boxes[i].second,
+                           kOptionFields[i].field});
+        }
+        return all;
+    }();
     return info;
 }
 
@@ -100,7 +107,7 @@ void ArrangementTab::build() {
     for (const OptionInfo& info : optionInfo()) {
         const bool shownOption =
             info.option == Option::SubjectsInTable || info.option == Option::SubjectsInDetails;
-        auto* box = new QCheckBox(QString::fromUtf8(info.caption), shownOption ? display : options);
+        auto* box = new QCheckBox(qt(info.caption), shownOption ? display : options);
         box->setObjectName(QString::fromLatin1(info.name));
         box->setChecked(state.*(info.field));
         m_boxes[info.option] = box;
@@ -187,6 +194,9 @@ void ArrangementTab::optionToggled(Option option, bool on) {
             m_boxes.at(*partner)->setChecked(false);
         }
     }
+    // The ticks are kept with the file.
+    saveOptions(m_session.document(), state);
+    m_session.setModified(true);
     if (option == Option::AvoidLessons && on && m_link.openOccupiedPeriods) {
         m_link.openOccupiedPeriods();
     }

@@ -6,6 +6,7 @@
 #include "tabwright/invigilation/ui/occupied_periods_dialog.h"
 #include "tabwright/reports/ui/centred_window.h"
 
+#include <QApplication>
 #include <QBoxLayout>
 #include <QCalendarWidget>
 #include <QCheckBox>
@@ -108,6 +109,7 @@ InvigilationWindow::InvigilationWindow(shell::Session& session, QWidget* parent)
     m_invigilators.load(document);
     m_occupied = occupiedLinesOf(document);
     reloadSheet(document, m_session.invigilation());
+    reloadOptions(document, m_session.invigilation());
 
     m_tabs = new QTabWidget(this);
     m_tabs->addTab(makeRoomPage(), QStringLiteral("第1步：考室名称"));
@@ -679,7 +681,11 @@ bool InvigilationWindow::eventFilter(QObject* watched, QEvent* event) {
         if (event->type() == QEvent::MouseButtonPress) {
             showCalendar();
         } else if (event->type() == QEvent::FocusOut &&
-                   static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
+                   static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason &&
+                   !m_calendar->isAncestorOf(QApplication::focusWidget())) {
+            // Leaving the edit hides the calendar, but not for the calendar itself: the popup
+            // opens without a focus of its own, so the first click on a day moves the focus from
+            // the edit into it, and hiding it then swallowed that click.
             m_calendar->hide();
         }
     } else if (event->type() == QEvent::KeyPress &&

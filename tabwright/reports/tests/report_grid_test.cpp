@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -172,8 +173,9 @@ TEST(ReportGridLayout, HorizontalListPutsObjectsInRowsAndSlotsInColumns) {
     EXPECT_EQ(grid.text(2, 9), "星期二");
     EXPECT_TRUE(merged(grid, {2, 9, 2, 15}));
     EXPECT_TRUE(merged(grid, {2, 30, 2, 36}));
-    EXPECT_EQ(grid.text(3, 11), "3");
-    EXPECT_EQ(grid.text(3, 15), "7"); // numbered straight through the day
+    EXPECT_EQ(grid.text(3, 2), "上午1");
+    EXPECT_EQ(grid.text(3, 11), "上午3"); // Tuesday's periods named by part as the grids name them
+    EXPECT_EQ(grid.text(3, 15), "下午3");
 
     EXPECT_EQ(grid.text(4, 1), "一班");
     EXPECT_EQ(grid.text(4, 2), "语文");
@@ -196,7 +198,7 @@ TEST(ReportGridLayout, VerticalListPutsObjectsInColumnsAndSlotsInRows) {
     EXPECT_TRUE(merged(grid, {2, 1, 2, 2}));
     EXPECT_EQ(grid.text(10, 1), "星期二");
     EXPECT_TRUE(merged(grid, {10, 1, 16, 1}));
-    EXPECT_EQ(grid.text(12, 2), "3");
+    EXPECT_EQ(grid.text(12, 2), "上午3");
     EXPECT_EQ(grid.text(2, 3), "一班");
     EXPECT_EQ(grid.text(3, 3), "语文");
     EXPECT_EQ(grid.text(2, 4), "二班");
@@ -213,7 +215,7 @@ TEST(ReportGridLayout, PlainTableAndEmptyBuffers) {
     table.lines.push_back("bad|0.1|");
     table.lines.push_back("bad|99999999.1|");
     table.lines.push_back("bad|1990.99990|");       // inside both limits, but 200 million cells
-    table.appendCell("一二三四五六七八九十", 1, 2); // wraps into three lines at 64 pixels
+    table.appendCell("一二三四五六七八九十", 1, 2); // three characters a line at 64 pixels
     const ReportGrid grid = layoutReport(table, options(), kMetrics);
     EXPECT_EQ(grid.text(4, 2), "x\ny");
     EXPECT_EQ(grid.text(2, 4), "a|b");
@@ -221,7 +223,7 @@ TEST(ReportGridLayout, PlainTableAndEmptyBuffers) {
     EXPECT_TRUE(merged(grid, {1, 1, 1, 4}));
     EXPECT_EQ(grid.columnCount(), 5);
     EXPECT_TRUE(find(grid, "bad").empty());
-    EXPECT_EQ(grid.rowHeight(3), 3 * 16 + 6);
+    EXPECT_EQ(grid.rowHeight(3), 4 * 16 + 6);
 
     // No kind, no lines, an empty record: the margins only.
     for (const ReportBuffer& empty : {ReportBuffer{}, ReportBuffer::ofKind(ReportKind::Stacked),
@@ -273,6 +275,71 @@ TEST(ReportGridLayout, AdjustmentRecordDescribesEachChange) {
     for (const auto& c : cases) {
         EXPECT_EQ(adjustmentDescription(record(c.fields), week), c.description) << c.fields[1];
     }
+}
+
+namespace tabwright::reports {
+void PrintTo(const FittedText& fitted, std::ostream* out) {
+    *out << fitted.fontSize << " [" << common::join(fitted.lines, '|') << "]";
+}
+} // namespace tabwright::reports
+
+namespace {
+
+// Widths and heights that follow the size: 4/3 pixel per point and character (16 at 12 points).
+class SizedMetrics final : public TextMetrics {
+public:
+    int width(const std::string& text, const std::string& font, int size) const override {
+        return FixedMetrics(1, 1).width(text, font, size) * size * 4 / 3;
+    }
+    int height(const std::string& text, const std::string& font, int size) const override {
+        return FixedMetrics(1, 1).height(text, font, size) * size * 4 / 3;
+    }
+};
+
+} // namespace
+
+// A text too wide for its cell is drawn smaller first (down to 60 % of its size); only below that
+// are lines wrapped, between words, and a word is broken only when it is wider than a line alone.
+TEST(ReportGridText, ASmallerSizeComesBeforeWrappedLines) {
+    using Lines = std::vector<std::string>;
+    struct Case {
+        const char* text;
+        int width;
+        FittedText fitted;
+    };
+    const Case cases[] = {
+        {"综合实践", 64, {12, Lines{"综合实践"}}},        // fits as it is
+        {"综合实践", 62, {11, Lines{"综合实践"}}},        // 58 pixels at 11
+        {"综合实践", 42, {8, Lines{"综合实践"}}},         // the floor, 8 of 12
+        {"综合实践", 41, {8, Lines{"综合", "实践"}}},     // wider than a line even so
+        {"道德与法治", 50, {8, Lines{"道德与", "法治"}}}, // evenly, no lone character
+        {"一二三四五六七八九", 50, {8, Lines{"一二三", "四五六", "七八九"}}}, // not 4 + 4 + 1
+        {"语文、综合实践", 50, {8, Lines{"语文、", "综合实践"}}}, // never "语文、综" and "合实践"
+        {"语文/数学\n张三:一班", 60, {9, Lines{"语文/数学", "张三:一班"}}}, // own breaks kept
+        {"体育 综合实践\n\n张三&李四", 50, {8, Lines{"体育", "综合实践", "", "张三&", "李四"}}},
+        {"原<综合实践>课程", 70, {8, Lines{"原", "<综合实践>", "课程"}}},
+        {"", 10, {12, Lines{""}}},
+    };
+    const SizedMetrics metrics;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(fitText(c.text, kDefaultFont, 12, c.width, metrics), c.fitted);
+    }
+    // Metrics that do not change with the size wrap at the floor.
+    EXPECT_EQ(fitText("语文、综合实践", kDefaultFont, 12, 66, kMetrics),
+              (FittedText{8, Lines{"语文、", "综合实践"}}));
+    // The floor of a small size is at least 1.
+    EXPECT_EQ(fitText("综合实践", kDefaultFont, 1, 1, metrics).fontSize, 1);
+
+    // The layout raises a row only for the lines drawn: "综合实践" smaller on one line keeps the
+    // default height; four course names need four lines of 10 pixels at the floor.
+    ReportBuffer table = ReportBuffer::ofKind(ReportKind::Table);
+    table.lines.push_back("课程");
+    table.appendCell("综合实践", 1, 1);
+    table.appendCell("语文、综合实践、信息技术、道德与法治", 1, 2);
+    const ReportGrid grid = layoutReport(table, options(), metrics);
+    EXPECT_EQ(grid.rowHeight(2), kDefaultRowHeight);
+    EXPECT_EQ(grid.rowHeight(3), 4 * 10 + 6);
 }
 
 TEST(ReportGridEdits, WidthAndHeightFieldsInCharacters) {
@@ -447,44 +514,154 @@ std::vector<int> range(int first, int last) {
     return items;
 }
 
+// A kind 1 grid of timetables: each `rows` rows of `rowHeight` pixels over the same columns.
+ReportGrid stackedGrid(const std::vector<int>& blockRows, int rowHeight, int columns,
+                       int columnWidth) {
+    ReportGrid grid;
+    int row = 1;
+    for (const int rows : blockRows) {
+        grid.resize(row + rows, columns + 1);
+        grid.markBlockStart(row);
+        grid.setText(row, 1, "班");
+        grid.merge({row, 1, row, columns});
+        for (int r = row; r < row + rows; ++r) {
+            grid.setRowHeight(r, rowHeight);
+        }
+        row += rows;
+    }
+    for (int c = 1; c <= columns; ++c) {
+        grid.setColumnWidth(c, columnWidth);
+    }
+    return grid;
+}
+
+// A piece as (x, y, first row, last row).
+using Placed = std::array<int, 4>;
+std::vector<std::vector<Placed>> placed(const std::vector<Page>& pages) {
+    std::vector<std::vector<Placed>> out;
+    for (const Page& page : pages) {
+        out.emplace_back();
+        for (const PageSlice& s : page.slices) {
+            out.back().push_back({s.x, s.y, s.rows.front(), s.rows.back()});
+        }
+    }
+    return out;
+}
+
 } // namespace
 
-TEST(ReportGridPages, StackedBlocksThatFitAreNeverSplit) {
-    // Each block: title 30, days 30, two part rows 23, seven periods 30 = 316 pixels.
+// Kind 1: timetables fill a page in reading order, across while they fit, then below; one that
+// fits on a page is never split; one taller than a page goes on where the page has room.
+TEST(ReportGridPages, StackedTimetablesFillPagesInReadingOrder) {
+    const int gap = kPageGap;
+    struct Case {
+        const char* what;
+        std::vector<int> blockRows; // rows of 50 pixels per timetable
+        int columns;                // of 50 pixels
+        int pageWidth;
+        int pageHeight;
+        std::vector<std::vector<Placed>> pages;
+    };
+    const Case cases[] = {
+        {"two across, then the third below the first",
+         {6, 6, 6},
+         2,
+         250,
+         700,
+         {{{0, 0, 1, 6}, {100 + gap, 0, 7, 12}, {0, 300 + gap, 13, 18}}}},
+        {"a fifth timetable starts the second page",
+         {6, 6, 6, 6, 6},
+         2,
+         250,
+         700,
+         {{{0, 0, 1, 6},
+           {100 + gap, 0, 7, 12},
+           {0, 300 + gap, 13, 18},
+           {100 + gap, 300 + gap, 19, 24}},
+          {{0, 0, 25, 30}}}},
+        {"too wide to stand beside: one below the other, as one table",
+         {6, 6, 6},
+         4,
+         250,
+         700,
+         {{{0, 0, 1, 12}}, {{0, 0, 13, 18}}}},
+        {"exactly the page across and down",
+         {7, 7, 7, 7},
+         2,
+         200 + gap,
+         700 + gap,
+         {{{0, 0, 1, 7},
+           {100 + gap, 0, 8, 14},
+           {0, 350 + gap, 15, 21},
+           {100 + gap, 350 + gap, 22, 28}}}},
+        {"one pixel short across: never split, the next goes below",
+         {7, 7},
+         2,
+         199 + gap,
+         350,
+         {{{0, 0, 1, 7}}, {{0, 0, 8, 14}}}},
+        {"taller than a page: cut where the page has room, the rest on further pages",
+         {4, 10},
+         4,
+         250,
+         400,
+         {{{0, 0, 1, 8}}, {{0, 0, 9, 14}}}},
+        {"a lone last timetable beside the others",
+         {6, 6, 6},
+         1,
+         250,
+         300,
+         {{{0, 0, 1, 6}, {50 + gap, 0, 7, 12}, {100 + 2 * gap, 0, 13, 18}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ReportGrid grid = stackedGrid(c.blockRows, 50, c.columns, 50);
+        EXPECT_EQ(placed(paginate(grid, ReportKind::Stacked, c.pageWidth, c.pageHeight)), c.pages);
+    }
+
+    // Nothing to print.
+    const ReportGrid grid = stackedGrid({6}, 50, 2, 50);
+    EXPECT_TRUE(paginate(ReportGrid{}, ReportKind::Stacked, 500, 700).empty());
+    EXPECT_TRUE(paginate(grid, ReportKind::Stacked, 0, 700).empty());
+    EXPECT_TRUE(paginate(grid, ReportKind::Stacked, 500, 0).empty());
+}
+
+TEST(ReportGridPages, StackedBlocksAsLaidOutThatFitAreNeverSplit) {
+    // Each block: title 30, days 30, two part rows 23, seven periods 30 = 316 pixels; 384 wide.
     const ReportGrid grid =
         layoutReport(blocks(ReportKind::Stacked, {{"一班", {}}, {"二班", {}}, {"三班", {}}}),
                      options(), kMetrics);
     ASSERT_EQ(grid.blockStarts(), (std::vector<int>{1, 12, 23}));
-    const std::vector<PageSlice> pages = paginate(grid, ReportKind::Stacked, 500, 700);
+    const std::vector<Page> pages = paginate(grid, ReportKind::Stacked, 500, 700);
     ASSERT_EQ(pages.size(), 2u);
-    EXPECT_EQ(pages[0].rows, range(1, 22));
-    EXPECT_EQ(pages[1].rows, range(23, 33));
-    EXPECT_EQ(pages[0].columns, range(1, 6));
+    ASSERT_EQ(pages[0].slices.size(), 1u);
+    EXPECT_EQ(pages[0].slices[0].rows, range(1, 22));
+    EXPECT_EQ(pages[0].slices[0].columns, range(1, 6));
+    EXPECT_EQ(pages[1].slices[0].rows, range(23, 33));
 
-    // A block larger than a page is split where the page is full.
-    const std::vector<PageSlice> small = paginate(grid, ReportKind::Stacked, 500, 200);
+    // A block larger than a page is split where the page is full, never through a merge.
+    const std::vector<Page> small = paginate(grid, ReportKind::Stacked, 500, 200);
     ASSERT_GE(small.size(), 6u);
-    EXPECT_EQ(small[0].rows, range(1, 6)); // 30 + 30 + 23 + 30 × 3 = 173
-    EXPECT_EQ(small[1].rows.front(), 7);
-    for (const PageSlice& page : small) {
-        EXPECT_FALSE(page.rows.empty());
+    EXPECT_EQ(small[0].slices[0].rows, range(1, 6)); // 30 + 30 + 23 + 30 × 3 = 173
+    EXPECT_EQ(small[1].slices[0].rows.front(), 7);
+    for (const Page& page : small) {
+        ASSERT_EQ(page.slices.size(), 1u);
+        for (const GridRange& m : grid.merges()) {
+            EXPECT_FALSE(cutsMerge(page.slices[0].rows, m.firstRow, m.lastRow));
+        }
     }
-
-    // Nothing to print.
-    EXPECT_TRUE(paginate(ReportGrid{}, ReportKind::Stacked, 500, 700).empty());
-    EXPECT_TRUE(paginate(grid, ReportKind::Stacked, 0, 700).empty());
 }
 
-TEST(ReportGridPages, HorizontalRepeatsHeaderRowsAndNameColumn) {
+TEST(ReportGridPages, HorizontalRepeatsHeadersAndPutsALoneLastClassOnOnePage) {
     std::vector<std::pair<std::string, std::vector<Lesson>>> classes;
     for (int n = 1; n <= 30; ++n) {
         classes.push_back({std::to_string(n) + "班", {{"语文", 1, 1}}});
     }
     const ReportGrid grid =
         layoutReport(blocks(ReportKind::Horizontal, classes), options(), kMetrics);
-    // Rows 30 each: 33 rows after the margin; 10 data rows beside two header rows on later pages.
+    // Rows 30 each: 33 rows after the margin; 10 data rows beside two header rows on later pieces.
     // Columns 64 each: a day is 448 pixels, two days and the names fit in 1000.
-    const std::vector<PageSlice> pages = paginate(grid, ReportKind::Horizontal, 1000, 360);
+    const std::vector<Page> pages = paginate(grid, ReportKind::Horizontal, 1000, 360);
     const std::vector<int> firstRows = range(1, 12);
     std::vector<int> laterRows = {2, 3};
     for (int r = 13; r <= 22; ++r) {
@@ -494,45 +671,95 @@ TEST(ReportGridPages, HorizontalRepeatsHeaderRowsAndNameColumn) {
     for (int c = 16; c <= 29; ++c) {
         secondColumns.push_back(c);
     }
-    ASSERT_EQ(pages.size(), 4u * 3u); // 12 + 10 + 10 + 1 data rows; 3 bands of columns
-    EXPECT_EQ(pages[0].rows, firstRows);
-    EXPECT_EQ(pages[0].columns, range(1, 15)); // Monday and Tuesday: not through Wednesday
-    EXPECT_EQ(pages[1].rows, firstRows);
-    EXPECT_EQ(pages[1].columns, secondColumns);
-    EXPECT_EQ(pages[2].columns, (std::vector<int>{1, 30, 31, 32, 33, 34, 35, 36}));
-    EXPECT_EQ(pages[3].rows, laterRows);
-    EXPECT_EQ(pages[3].columns, range(1, 15));
-    EXPECT_EQ(pages.back().rows, (std::vector<int>{2, 3, 33}));
-    for (const PageSlice& page : pages) {
-        for (const GridRange& m : grid.merges()) {
-            if (m.lastColumn - m.firstColumn < 14) {
-                EXPECT_FALSE(cutsMerge(page.columns, m.firstColumn, m.lastColumn));
+    const std::vector<int> thirdColumns = {1, 30, 31, 32, 33, 34, 35, 36};
+    // 12 + 10 + 10 + 1 data rows, 3 bands of columns: nine full pages, and the lone last class
+    // (row 33) on one page, its three pieces one below the other, not on three pages.
+    ASSERT_EQ(pages.size(), 10u);
+    EXPECT_EQ(pages[0].slices[0].rows, firstRows);
+    EXPECT_EQ(pages[0].slices[0].columns, range(1, 15)); // Monday and Tuesday, not Wednesday
+    EXPECT_EQ(pages[1].slices[0].rows, range(2, 12));    // the title stands above Monday only
+    EXPECT_EQ(pages[1].slices[0].columns, secondColumns);
+    EXPECT_EQ(pages[2].slices[0].columns, thirdColumns);
+    EXPECT_EQ(pages[3].slices[0].rows, laterRows);
+    EXPECT_EQ(pages[3].slices[0].columns, range(1, 15));
+    const std::vector<PageSlice>& last = pages.back().slices;
+    ASSERT_EQ(last.size(), 3u);
+    const std::vector<std::vector<int>> lastColumns = {range(1, 15), secondColumns, thirdColumns};
+    for (std::size_t k = 0; k < 3; ++k) {
+        EXPECT_EQ(last[k].rows, (std::vector<int>{2, 3, 33}));
+        EXPECT_EQ(last[k].columns, lastColumns[k]);
+        EXPECT_EQ(last[k].x, 0);
+        EXPECT_EQ(last[k].y, static_cast<int>(k) * (90 + kPageGap));
+    }
+    for (const Page& page : pages) {
+        for (const PageSlice& slice : page.slices) {
+            for (const GridRange& m : grid.merges()) {
+                if (m.lastColumn - m.firstColumn < 14) {
+                    EXPECT_FALSE(cutsMerge(slice.columns, m.firstColumn, m.lastColumn));
+                }
             }
         }
     }
 }
 
-TEST(ReportGridPages, VerticalKeepsDaysTogetherAndLargeRowsAlone) {
-    ReportGrid grid = layoutReport(blocks(ReportKind::Vertical, {{"一班", {}}, {"二班", {}}}),
-                                   options(), kMetrics);
-    grid.setRowHeight(20, 900); // Wednesday 4, taller than a page
-    // Rows 30: title, names, then days of 7 rows (210 pixels); a page of 500 holds the title,
-    // the names and two days; later pages the names and two days.
-    const std::vector<PageSlice> pages = paginate(grid, ReportKind::Vertical, 1000, 500);
-    ASSERT_GE(pages.size(), 4u);
-    EXPECT_EQ(pages[0].rows, range(1, 16));
-    EXPECT_EQ(pages[0].columns, range(1, 4));
-    // Wednesday (rows 17..23) no longer fits on a page: it is cut, and its tall row goes alone.
-    EXPECT_EQ(pages[1].rows, (std::vector<int>{2, 17, 18, 19}));
-    EXPECT_EQ(pages[2].rows, (std::vector<int>{2, 20}));
-    EXPECT_EQ(pages[3].rows.front(), 2);
-    EXPECT_EQ(pages[3].rows[1], 21);
+TEST(ReportGridPages, VerticalGoesDownAClassFirstAndKeepsDays) {
+    // Five classes over three days: columns 64 (days, periods, five classes), rows 30 (title,
+    // names, then days of 7 rows, 210 pixels). A page 400 wide holds four classes; 500 high
+    // holds the title, the names and two days.
+    std::vector<std::pair<std::string, std::vector<Lesson>>> classes;
+    for (int n = 1; n <= 5; ++n) {
+        classes.push_back({std::to_string(n) + "班", {}});
+    }
+    const ReportGrid grid =
+        layoutReport(blocks(ReportKind::Vertical, classes), options(Week{3, 0, 4, 3, 0}), kMetrics);
+    const std::vector<Page> pages = paginate(grid, ReportKind::Vertical, 400, 500);
+    // Before: four pages, the fifth class alone on the second and the fourth. Now its two pieces
+    // stand side by side on the third.
+    ASSERT_EQ(pages.size(), 3u);
+    ASSERT_EQ(pages[0].slices.size(), 1u);
+    EXPECT_EQ(pages[0].slices[0].rows, range(1, 16));
+    EXPECT_EQ(pages[0].slices[0].columns, range(1, 6));
+    std::vector<int> laterRows = {2};
+    for (int r = 17; r <= 23; ++r) {
+        laterRows.push_back(r);
+    }
+    ASSERT_EQ(pages[1].slices.size(), 1u);
+    EXPECT_EQ(pages[1].slices[0].rows, laterRows);
+    ASSERT_EQ(pages[2].slices.size(), 2u);
+    EXPECT_EQ(pages[2].slices[0].rows, range(2, 16));
+    EXPECT_EQ(pages[2].slices[0].columns, (std::vector<int>{1, 2, 7}));
+    EXPECT_EQ(pages[2].slices[1].rows, laterRows);
+    EXPECT_EQ(pages[2].slices[1].x, 192 + kPageGap);
+    EXPECT_EQ(pages[2].slices[1].y, 0);
 
-    // Across: the day and period columns come again on every page.
-    const std::vector<PageSlice> narrow = paginate(grid, ReportKind::Vertical, 200, 5000);
-    ASSERT_EQ(narrow.size(), 2u);
-    EXPECT_EQ(narrow[0].columns, range(1, 3));
-    EXPECT_EQ(narrow[1].columns, (std::vector<int>{1, 2, 4}));
+    // A row taller than a page goes alone; days that fit are never cut.
+    ReportGrid tall = layoutReport(blocks(ReportKind::Vertical, {{"一班", {}}, {"二班", {}}}),
+                                   options(), kMetrics);
+    tall.setRowHeight(20, 900); // Wednesday 4
+    const std::vector<Page> tallPages = paginate(tall, ReportKind::Vertical, 1000, 500);
+    bool alone = false;
+    for (const Page& page : tallPages) {
+        for (const PageSlice& slice : page.slices) {
+            if (std::find(slice.rows.begin(), slice.rows.end(), 20) != slice.rows.end()) {
+                alone = page.slices.size() == 1 && slice.rows == std::vector<int>{2, 20};
+            }
+            for (const GridRange& m : tall.merges()) {
+                if (m.firstColumn == 1 && m.lastRow - m.firstRow == 6 &&
+                    (m.lastRow < 17 || m.firstRow > 23)) {
+                    EXPECT_FALSE(cutsMerge(slice.rows, m.firstRow, m.lastRow));
+                }
+            }
+        }
+    }
+    EXPECT_TRUE(alone);
+
+    // Across: the day and period columns come again; the two narrow pieces share a page.
+    const std::vector<Page> narrow = paginate(tall, ReportKind::Vertical, 200, 5000);
+    ASSERT_EQ(narrow.size(), 1u);
+    ASSERT_EQ(narrow[0].slices.size(), 2u);
+    EXPECT_EQ(narrow[0].slices[0].columns, range(1, 3));
+    EXPECT_EQ(narrow[0].slices[1].columns, (std::vector<int>{1, 2, 4}));
+    EXPECT_EQ(narrow[0].slices[1].rows.front(), 2);
 }
 
 TEST(ReportGridModel, InsertRowMovesCellsMergesAndBlocks) {

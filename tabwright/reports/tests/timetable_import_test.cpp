@@ -51,7 +51,9 @@ struct ImportFixture {
     common::testing::ScriptedDialogs dialogs;
     common::testing::RecordingProgress progress;
     shell::Session session{dialogs, progress,
-                           fs::temp_directory_path() / "tw_timetable_import_tests" / "path.ini"};
+                           fs::temp_directory_path() /
+                               ("tw_timetable_import_tests_" + std::to_string(::getpid())) /
+                               "path.ini"};
 
     explicit ImportFixture(const School& school = importSchool()) {
         session.document() = school.build();
@@ -281,12 +283,13 @@ TEST(TimetableImport, CellsOfOneClass) {
     EXPECT_EQ(f.at("初一1班", {3, 1}).course, "语文");
     const std::string notFound =
         " 课程在排课软件课程名称中没有找到！请检查该名称是否有空格或不同的写法。";
-    EXPECT_EQ(result.messages,
-              (std::vector<std::string>{
-                  " 模板中 初一1班 星期二第2节：物理X" + notFound,
-                  " 模板中 初一1班 星期二第3节：数学 " + notFound,
-                  " 模板中 初一1班 星期二第4节：物理 课程在排课软件该班的教学计划中没有相应的计划"
-                  "安排！请检查该班教学计划中是否有该门课程安排。"}));
+    EXPECT_EQ(
+        result.messages,
+        (std::vector<std::string>{
+            " 模板中 初一1班 星期二上午第1节：物理X" + notFound,
+            " 模板中 初一1班 星期二上午第2节：数学 " + notFound,
+            " 模板中 初一1班 星期二上午第3节：物理 课程在排课软件该班的教学计划中没有相应的计划"
+            "安排！请检查该班教学计划中是否有该门课程安排。"}));
     EXPECT_EQ(result.importedClasses, (std::vector<int>{0, 1, 2}));
     EXPECT_EQ(result.changedClasses, std::vector<int>{0});
 }
@@ -354,6 +357,50 @@ TEST(TimetableImport, BlankCellsAndClearingFirst) {
     }
 }
 
+// A template with only some classes filled must not empty the others: they keep their lessons
+// unless the person agrees, asked once with how many classes lose how many lessons.
+TEST(TimetableImport, ClassesLeftEmptyKeepTheirLessonsUnlessConfirmed) {
+    for (const bool agree : {false, true}) {
+        SCOPED_TRACE(agree);
+        ImportFixture f;
+        f.put("初一2班", "数学", {2, 3});
+        f.put("初一2班", "语文", {3, 4});
+        f.put("初一3班", "英语", {2, 2});
+        spreadsheet::Workbook book = f.blank();
+        ImportFixture::fill(book, 0, {4, 3}, "数学");
+        std::vector<std::pair<int, int>> asked;
+        common::SilentProgress silent;
+        const TimetableImportResult result =
+            importTimetable(f.e(), f.session.document(), book.sheets().front(),
+                            options(false, true, true), silent, [&](int classes, int lessons) {
+                                asked.emplace_back(classes, lessons);
+                                return agree;
+                            });
+        ASSERT_EQ(result.outcome, TimetableImportOutcome::Imported);
+        EXPECT_EQ(asked, (std::vector<std::pair<int, int>>{{2, 3}}));
+        EXPECT_EQ(f.at("初一1班", {4, 3}).course, "数学");
+        EXPECT_EQ(f.at("初一2班", {2, 3}).course.empty(), agree);
+        EXPECT_EQ(f.at("初一3班", {2, 2}).course.empty(), agree);
+        EXPECT_EQ(result.importedClasses.size(), agree ? 3u : 1u);
+    }
+    // Through the command: a backup first, then the question, No by default keeps them.
+    ImportFixture f;
+    fs::remove_all(f.session.autoBackupFolder());
+    f.put("初一3班", "英语", {2, 2});
+    spreadsheet::Workbook book = f.blank();
+    ImportFixture::fill(book, 0, {4, 3}, "数学");
+    const fs::path folder = testFolder("empty_classes");
+    ASSERT_TRUE(spreadsheet::writeXlsx(book, folder / "t.xlsx").ok);
+    f.dialogs.queueFile((folder / "t.xlsx").string());
+    f.dialogs.queueAnswer(common::Answer::No);
+    ASSERT_TRUE(runTimetableImport(f.session).has_value());
+    EXPECT_EQ(f.dialogs.shownTexts().front(), emptyClassesQuestion(1, 1));
+    EXPECT_EQ(f.at("初一3班", {2, 2}).course, "英语");
+    EXPECT_EQ(f.session.autoBackups().size(), 1u);
+    fs::remove_all(folder);
+    fs::remove_all(f.session.autoBackupFolder());
+}
+
 // 张三 cannot teach in two classes at once: the second class's lesson comes in only when forced,
 // after the rule's own words.
 TEST(TimetableImport, RefusedLessonsComeInOnlyWhenForced) {
@@ -366,10 +413,10 @@ TEST(TimetableImport, RefusedLessonsComeInOnlyWhenForced) {
         ImportFixture::fill(book, 0, {2, 3}, "语文");
         ImportFixture::fill(book, 1, {2, 3}, "语文");
         const TimetableImportResult result = f.run(book, options(force, true, false));
-        const std::string refusal = "“张三”教师已在星期二第3节初一1班班任教“语文”课程!";
+        const std::string refusal = "“张三”教师已在星期二上午第2节初一1班任教“语文”课程!";
         EXPECT_EQ(result.messages,
                   std::vector<std::string>{
-                      refusal + " 模板中 初一2班 星期二第3节：语文" +
+                      refusal + " 模板中 初一2班 星期二上午第2节：语文" +
                       (force ? " 课程已被强制导入到软件中。" : " 课程未能导入到软件中。")});
         EXPECT_EQ(f.at("初一2班", {2, 3}).course, force ? "语文" : "数学");
         EXPECT_EQ(f.at("初一2班", {2, 3}).teacher, force ? "张三" : "李四");
@@ -401,7 +448,7 @@ TEST(TimetableImport, ReimportingTheSameLessonsIsAllowed) {
     ASSERT_EQ(sixth.messages.size(), 1u);
     EXPECT_EQ(
         sixth.messages.front(),
-        "“初一1班班：数学”课程本周课时数已达到教学计划的5节！ 模板中 初一1班 星期五第4节：数学 "
+        "“初一1班：数学”课程本周课时数已达到教学计划的5节！ 模板中 初一1班 星期五上午第3节：数学 "
         "课程未能导入到软件中。");
 }
 

@@ -185,7 +185,7 @@ void ConditionImportDialog::showHints() {
 }
 
 void ConditionImportDialog::playVideo() {
-    shell::playHelpVideo("LoadExcel.wmv", m_dataFolder, m_session.dialogs(), m_openFile);
+    shell::playHelpVideo("print-excel.webm", m_dataFolder, m_session.dialogs(), m_openFile);
 }
 
 } // namespace tabwright::reports::ui

@@ -66,7 +66,7 @@ void TemplateExportWindow::open(shell::Session&, common::UserDialogs& dialogs, Q
 }
 
 void TemplateExportWindow::playVideo() {
-    shell::playHelpVideo("OutPutExcel.wmv", m_dataFolder, m_dialogs, m_openFile);
+    shell::playHelpVideo("print-excel.webm", m_dataFolder, m_dialogs, m_openFile);
 }
 
 } // namespace tabwright::reports::ui

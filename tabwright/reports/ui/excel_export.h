@@ -32,7 +32,7 @@ public:
     QPushButton* folderButton() const { return m_folder; }
     QPushButton* videoButton() const { return m_video; }
 
-    // "视频演示": help/OutPutExcel.wmv under the data folder.
+    // "视频演示": help/videos/print-excel.webm under the data folder.
     void playVideo();
 
     void setDataFolder(std::filesystem::path folder) { m_dataFolder = std::move(folder); }

@@ -403,7 +403,7 @@ std::string ReportEditor::copyAll() {
 }
 
 void ReportEditor::playVideo() {
-    shell::playHelpVideo("print.wmv", m_dataFolder, m_dialogs, m_openFile);
+    shell::playHelpVideo("print-excel.webm", m_dataFolder, m_dialogs, m_openFile);
 }
 
 void ReportEditor::rememberLayout() {

@@ -95,12 +95,24 @@ void paintSlice(QPainter& painter, const ReportGrid& grid, const PageSlice& slic
             painter.drawLine(box.topRight(), box.bottomRight());
         }
         if (!cell.text.empty()) {
-            QFont font = gridFont(cell.fontName, cell.fontSize);
-            font.setPixelSize(
-                std::max(1, static_cast<int>(std::lround(pixelSize(cell.fontSize) * scale))));
-            painter.setFont(font);
-            painter.drawText(box.adjusted(1, 1, -1, -1), Qt::AlignCenter | Qt::TextWordWrap,
-                             qt(cell.text));
+            // Fitted and drawn in grid pixels, so the lines measured are the lines drawn at any
+            // scale.
+            const double width = box.width() / scale;
+            const double height = box.height() / scale;
+            const FittedText fitted =
+                fitText(cell.text, cell.fontName, cell.fontSize,
+                        static_cast<int>(std::floor(width + 1e-6)) - 2, QtTextMetrics{});
+            QStringList lines;
+            for (const std::string& line : fitted.lines) {
+                lines.push_back(qt(line));
+            }
+            painter.save();
+            painter.translate(box.topLeft());
+            painter.scale(scale, scale);
+            painter.setFont(gridFont(cell.fontName, fitted.fontSize));
+            painter.drawText(QRectF(1, 1, width - 2, height - 2), Qt::AlignCenter,
+                             lines.join(QLatin1Char('\n')));
+            painter.restore();
         }
     };
 
@@ -159,24 +171,33 @@ bool paintReport(QPagedPaintDevice& device, const ReportGrid& grid, ReportKind k
     }
     double scale = tableWidth > pageWidth ? pageWidth / tableWidth : 1.0;
     scale = std::max(scale, 0.5);
-    const std::vector<PageSlice> slices = paginate(grid, kind, static_cast<int>(pageWidth / scale),
-                                                   static_cast<int>(pageHeight / scale));
+    // The page in grid pixels at that scale. A table scaled to the width fits it, whatever the
+    // rounding of the division: its last column never goes alone onto further pages.
+    int gridWidth = static_cast<int>(std::floor(pageWidth / scale + 1e-6));
+    if (tableWidth > pageWidth && tableWidth * 0.5 <= pageWidth) {
+        gridWidth = std::max(gridWidth, static_cast<int>(tableWidth));
+    }
+    const int gridHeight = static_cast<int>(std::floor(pageHeight / scale + 1e-6));
+    const std::vector<Page> pages = paginate(grid, kind, gridWidth, gridHeight);
     QPainter painter;
     if (!painter.begin(&device)) {
         return false;
     }
     painter.setRenderHint(QPainter::TextAntialiasing);
     bool first = true;
-    for (const PageSlice& slice : slices) {
+    for (const Page& sheet : pages) {
         if (!first && !device.newPage()) {
             painter.end();
             return false;
         }
         first = false;
-        painter.save();
-        painter.scale(devicePerGrid, devicePerGrid);
-        paintSlice(painter, grid, slice, scale);
-        painter.restore();
+        for (const PageSlice& slice : sheet.slices) {
+            painter.save();
+            painter.scale(devicePerGrid, devicePerGrid);
+            painter.translate(slice.x * scale, slice.y * scale);
+            paintSlice(painter, grid, slice, scale);
+            painter.restore();
+        }
     }
     return painter.end();
 }

@@ -37,7 +37,8 @@ bool landscapeFor(ReportKind kind);
 // painted (the device refused the painter).
 bool paintReport(QPagedPaintDevice& device, const ReportGrid& grid, ReportKind kind);
 
-// One page slice at the painter's origin, at the given scale.
+// One page slice at the painter's origin, at the given scale. A cell's text is drawn as fitText
+// fits it into the cell's width: a smaller size before wrapped lines.
 void paintSlice(QPainter& painter, const ReportGrid& grid, const PageSlice& slice, double scale);
 
 } // namespace tabwright::reports::ui

@@ -79,9 +79,12 @@ TEST(MainGrid, ShapeTextsAndHeaderMarks) {
     Fixture f;
     EXPECT_EQ(f.grid.columns(), 1 + 5 * 7);
     EXPECT_EQ(f.grid.rows(), 4);
-    EXPECT_EQ(f.grid.text(1, 1), "1");
-    EXPECT_EQ(f.grid.text(1, 8), "1");
-    EXPECT_EQ(f.grid.text(1, 7), "7");
+    // Each day's periods named by part: 上午1-4, 下午1-3.
+    EXPECT_EQ(f.grid.text(1, 1), "上午1");
+    EXPECT_EQ(f.grid.text(1, 4), "上午4");
+    EXPECT_EQ(f.grid.text(1, 5), "下午1");
+    EXPECT_EQ(f.grid.text(1, 7), "下午3");
+    EXPECT_EQ(f.grid.text(1, 8), "上午1");
     EXPECT_EQ(f.grid.text(2, 0), "一班");
     EXPECT_EQ(f.grid.text(3, 0), "二班");
     EXPECT_EQ(f.grid.text(2, 1), "语文");
@@ -164,7 +167,7 @@ TEST(MainGrid, TwoClicksSwapAndRefusalsKeepTheSelection) {
 
     // Swapping 语文 into 1.2 is refused with the rule's message; the selection stays.
     f.grid.click(2, 2);
-    EXPECT_EQ(f.dialogs.shownTexts().back(), "“张三”教师已在星期一第2节二班班任教“语文”课程!");
+    EXPECT_EQ(f.dialogs.shownTexts().back(), "“张三”教师已在星期一上午第2节二班任教“语文”课程!");
     EXPECT_EQ(f.grid.selectedColumn(), 1);
     EXPECT_EQ(f.grid.text(2, 1), "语文");
     EXPECT_FALSE(f.session.modified());
@@ -185,6 +188,22 @@ TEST(MainGrid, TwoClicksSwapAndRefusalsKeepTheSelection) {
     f.grid.click(2, 4);
     EXPECT_EQ(f.grid.text(2, 4), "语文");
     EXPECT_EQ(f.grid.text(2, 3), "数学");
+}
+
+// With early self-study the day's second period is the first of the morning: the column's header
+// and a refusal about that period name it alike.
+TEST(MainGrid, ARefusalNamesThePeriodAsItsHeaderDoes) {
+    Fixture f(school("5|1|4|3|0|"));
+    auto& e = f.session.engine();
+    e.putLine(0, 0, {1, 4}); // 一班 语文 Monday period 4
+    e.putLine(1, 0, {1, 5}); // 二班 语文 Monday period 5: 张三 busy then
+    f.grid.refresh();
+    EXPECT_EQ(f.grid.text(1, 1), "早自习1");
+    EXPECT_EQ(f.grid.text(1, 5), "上午4");
+    f.grid.click(2, 4);
+    f.grid.click(2, 5);
+    EXPECT_EQ(f.dialogs.shownTexts().back(), "“张三”教师已在星期一上午第4节二班任教“语文”课程!");
+    EXPECT_EQ(f.grid.selectedColumn(), 4);
 }
 
 TEST(MainGrid, ClicksInAnotherRowTheSameColumnAndTheSameLesson) {

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using namespace tabwright::shell;
@@ -53,10 +54,15 @@ Lines schoolLines() {
 
 class SessionTest : public ::testing::Test {
 protected:
+    // The folder of this test, known before the session is built (path.ini and its backups).
+    static fs::path testFolder() {
+        return fs::temp_directory_path() /
+               ("tw_session_" +
+                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+                std::to_string(::getpid()));
+    }
+
     void SetUp() override {
-        m_folder = fs::temp_directory_path() /
-                   ("tw_session_" +
-                    std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(m_folder);
         fs::create_directories(m_folder);
         m_session.setClock([] {
@@ -85,7 +91,7 @@ protected:
         return read.content.value_or(TzContent{});
     }
 
-    fs::path m_folder;
+    fs::path m_folder = testFolder();
     ScriptedDialogs m_dialogs;
     RecordingProgress m_progress;
     Session m_session{m_dialogs, m_progress, m_folder / "settings" / "path.ini"};
@@ -219,7 +225,11 @@ TEST_F(SessionTest, AskToSaveAndItsCancellations) {
     EXPECT_FALSE(m_session.currentFile());
     EXPECT_EQ(m_session.caption(), "Ordinel排课软件 V2018.88 增强版");
     EXPECT_TRUE(m_session.engine().timetable.empty());
+    // An empty school has nothing to save: no question.
+    m_session.setModified(true);
+    EXPECT_TRUE(m_session.closeQuery());
 
+    m_session.document().appendLine("weekcount_begin");
     m_session.setModified(true);
     m_dialogs.queueAnswer(Answer::Cancel);
     EXPECT_FALSE(m_session.closeQuery());
@@ -316,6 +326,61 @@ TEST_F(SessionTest, DamagedFilesAreRefusedAndChangeNothing) {
         EXPECT_EQ(m_session.document().lines(), schoolLines());
         EXPECT_EQ(m_session.engine().cell(0, {1, 1})->course, "语文");
     }
+}
+
+TEST_F(SessionTest, FilesThatAreNoSchoolAreRefusedAndNeverSavedOver) {
+    // A text and a PDF chosen by mistake: refused by name, no school opened, and a save that
+    // follows has nothing to write over them.
+    const std::string pdfBytes =
+        std::string("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n1 0 obj\n<< /Type /Catalog >>\nendobj\n") +
+        std::string(4000, '\x7F');
+    const fs::path pdf = m_folder / "report.pdf";
+    const fs::path text = m_folder / "notes.txt";
+    ASSERT_TRUE(common::writeFileVerified(pdf, pdfBytes).ok);
+    ASSERT_TRUE(common::writeFileVerified(text, "课表要点\r\n第二行\r\n").ok);
+    for (const fs::path& file : {pdf, text}) {
+        EXPECT_EQ(m_session.openFile(file), OpenOutcome::Refused);
+        const std::string shown = m_dialogs.shownTexts().back();
+        EXPECT_NE(shown.find(file.filename().string()), std::string::npos) << shown;
+        EXPECT_NE(shown.find("不是课表文件"), std::string::npos) << shown;
+        EXPECT_FALSE(m_session.currentFile());
+        EXPECT_FALSE(m_session.hasSchool());
+    }
+    EXPECT_FALSE(m_session.save()); // no name is even asked
+    EXPECT_TRUE(m_dialogs.fileRequests().empty());
+    EXPECT_EQ(m_dialogs.shownTexts().back(), kNothingToSave);
+    std::string error;
+    EXPECT_EQ(common::readWholeFile(pdf, error), pdfBytes);
+    EXPECT_FALSE(m_session.currentFile());
+}
+
+TEST_F(SessionTest, AutomaticBackupsAreListedNewestFirstAndTheLastTenKept) {
+    const fs::path file = writeSchool("school.tz", schoolLines(), kBlock);
+    ASSERT_EQ(m_session.openFile(file), OpenOutcome::Opened);
+    EXPECT_TRUE(m_session.autoBackups().empty());
+    for (int n = 1; n <= 12; ++n) {
+        m_session.document().appendLine("第" + std::to_string(n) + "次");
+        ASSERT_TRUE(m_session.autoBackup());
+    }
+    const std::vector<AutoBackup> backups = m_session.autoBackups();
+    ASSERT_EQ(backups.size(), 10u);
+    EXPECT_EQ(backups.front().caption, "自动备份 2026-12-13 09:05:00");
+    EXPECT_EQ(readBack(backups.front().file).conditionLines.back(), "第12次");
+    EXPECT_EQ(readBack(backups.back().file).conditionLines.back(), "第3次");
+    EXPECT_TRUE(readBack(backups.front().file).timetableLines);
+    // Another school's backups stay apart, even with the same file name elsewhere.
+    fs::create_directories(m_folder / "other");
+    const fs::path other = m_folder / "other" / "school.tz";
+    fs::copy_file(file, other);
+    ASSERT_EQ(m_session.openFile(other), OpenOutcome::Opened);
+    EXPECT_TRUE(m_session.autoBackups().empty());
+    // Restoring one brings its school back as changed, the current file unchanged.
+    ASSERT_TRUE(m_session.restoreBackup(backups.front().file));
+    EXPECT_EQ(m_session.document().lines().back(), "第12次");
+    EXPECT_EQ(m_session.engine().cell(0, {1, 1})->course, "语文");
+    EXPECT_TRUE(m_session.modified());
+    EXPECT_EQ(*m_session.currentFile(), other);
+    EXPECT_FALSE(m_session.restoreBackup(m_folder / "missing.tz"));
 }
 
 TEST_F(SessionTest, EarlierVersionsRotateAndRestore) {

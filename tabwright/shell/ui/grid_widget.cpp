@@ -6,7 +6,10 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QPainter>
+#include <QStyle>
 #include <QStyledItemDelegate>
+
+#include <algorithm>
 
 namespace tabwright::shell::ui {
 
@@ -177,7 +180,6 @@ void GridWidget::setSpans() {
 void GridWidget::showGrid() {
     setRowCount(m_grid.rows());
     setColumnCount(m_grid.columns());
-    setColumnWidth(0, 64 * 2);
     setSpans();
     for (int row = 0; row < m_grid.rows(); ++row) {
         for (int column = 0; column < m_grid.columns(); ++column) {
@@ -188,6 +190,23 @@ void GridWidget::showGrid() {
             item->setTextAlignment(Qt::AlignCenter);
             setItem(row, column, item);
         }
+    }
+    fitColumns();
+}
+
+void GridWidget::fitColumns() {
+    // Each column as wide as its widest text as the font draws it, so that "English" fits as
+    // "语文" does; never narrower than two Chinese characters, the class column than eight.
+    const QFontMetrics metrics(font());
+    const int margins =
+        2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + 2;
+    for (int column = 0; column < m_grid.columns(); ++column) {
+        int width = column == 0 ? 64 * 2 : 17 * 2;
+        for (int row = 1; row < m_grid.rows(); ++row) {
+            width =
+                std::max(width, metrics.horizontalAdvance(qt(m_grid.text(row, column))) + margins);
+        }
+        setColumnWidth(column, width);
     }
 }
 

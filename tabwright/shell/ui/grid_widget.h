@@ -43,6 +43,7 @@ private:
     void view(int kind);
     void refreshData();
     void setSpans();
+    void fitColumns();
 
     MainGrid& m_grid;
     ViewHandler m_viewHandler;

@@ -38,7 +38,9 @@ void openOperatingGuide(QWidget* parent, const fs::path& dataFolder, const HelpA
         actions.inform(parent, qt(kGuideMissing));
         return;
     }
-    actions.open(fileUrl(*guide));
+    if (!actions.open(fileUrl(*guide))) {
+        actions.inform(parent, qt(guideNotOpened(*guide)));
+    }
 }
 
 VideoDemoDialog::VideoDemoDialog(fs::path dataFolder, QWidget* parent, HelpActions actions)
@@ -72,7 +74,9 @@ void VideoDemoDialog::play() {
         m_actions.inform(this, qt(choice.message));
         return;
     }
-    m_actions.open(fileUrl(*choice.file));
+    if (!m_actions.open(fileUrl(*choice.file))) {
+        m_actions.inform(this, qt(videoNotPlayed(*choice.file)));
+    }
 }
 
 } // namespace tabwright::shell::ui

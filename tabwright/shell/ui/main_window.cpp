@@ -11,6 +11,7 @@
 #include "tabwright/conditions/ui/teacher_plans_dialog.h"
 #include "tabwright/conditions/ui/walking_class_dialog.h"
 #include "tabwright/conditions/ui/week_dialog.h"
+#include "tabwright/engine/reports/anomaly_reports.h"
 #include "tabwright/engine/scheduler/commands.h"
 #include "tabwright/engine/ui/exchange_settings_dialog.h"
 #include "tabwright/engine/ui/scheduling_settings_dialog.h"
@@ -120,7 +121,7 @@ MainWindow::MainWindow(const std::filesystem::path& settingsFile, QWidget* paren
     });
     m_status = new QLabel(
         QStringLiteral(
-            "  视频操作演示，点击： 使用说明－>操作指南－>如何快速上手－>一个排课的简单示例"),
+            "  快速上手：使用说明 ▸ 操作指南 ▸ 一个排课的简单示例；视频演示：工具栏最右边的按钮"),
         this);
     statusBar()->addWidget(m_status, 1);
     statusBar()->addPermanentWidget(
@@ -160,7 +161,16 @@ void MainWindow::refreshAll() {
     if (m_session->currentFile() || !m_session->engine().classtable.empty()) {
         m_stack->setCurrentWidget(m_gridWidget); // the picture gives way to the timetable
     }
+    showPlacedCount();
     updateCaption();
+}
+
+void MainWindow::showPlacedCount() {
+    const engine::Engine& e = m_session->engine();
+    if (!e.initialised || e.timetable.empty() || !e.hasPlacedLessons()) {
+        return; // keep the hint until there is a timetable to count
+    }
+    m_status->setText(QStringLiteral("  ") + qt(engine::placedText(engine::lessonCounts(e))));
 }
 
 void MainWindow::openPositions(conditions::PositionCase kind) {
@@ -222,6 +232,10 @@ void MainWindow::showChangedTimetable() {
     m_grid->clearSelection();
     m_grid->refresh();
     m_gridWidget->showGrid();
+    if (!m_session->engine().classtable.empty()) {
+        m_stack->setCurrentWidget(m_gridWidget);
+    }
+    showPlacedCount();
     updateCaption();
 }
 
@@ -245,7 +259,7 @@ void MainWindow::setRunning(bool running) {
     m_gridWidget->setEnabled(!running);
 }
 
-bool MainWindow::runCommand(engine::RunSummary (SchedulingCommands::*handler)()) {
+bool MainWindow::runCommand(engine::RunSummary (SchedulingCommands::*handler)(), bool report) {
     if (m_running) {
         return false;
     }
@@ -254,6 +268,12 @@ bool MainWindow::runCommand(engine::RunSummary (SchedulingCommands::*handler)())
     common::RandomSource random = common::RandomSource::fromClock();
     SchedulingCommands commands(m_session->engine(), m_session->document(), *m_dialogs, *m_progress,
                                 random, m_options);
+    // Days of work must not go at one click: ask, and keep a copy that "课表恢复" brings back.
+    commands.setBeforeClearing([this](int lessons) {
+        return m_dialogs->ask(engine::clearingQuestion(lessons), common::Buttons::YesNoDefaultNo,
+                              common::MessageKind::Warning) == common::Answer::Yes &&
+               m_session->autoBackup();
+    });
     const engine::RunSummary summary = (commands.*handler)();
     setRunning(false);
     // Only a timetable that changed needs saving.
@@ -263,13 +283,11 @@ bool MainWindow::runCommand(engine::RunSummary (SchedulingCommands::*handler)())
     if (m_session->engine().initialised) {
         m_status->setText(QStringLiteral("  ") + qt(summary.placedText()));
     }
-    // What the search could not place, and the wishes it relaxed to place the rest.
-    std::vector<std::string> trade = summary.impossible;
-    trade.insert(trade.end(), summary.relaxed.begin(), summary.relaxed.end());
-    if (!trade.empty()) {
-        m_dialogs->message(common::MessageKind::Information, common::join(trade, '\r'));
-    }
     refreshAll();
+    // What happened: placed, missing, relaxed, impossible and why.
+    if (report && summary.changed) {
+        m_dialogs->message(common::MessageKind::Information, summary.reportText());
+    }
     if (summary.openCourseFeatures) {
         conditions::ui::CourseDialog dialog(*m_session, *m_dialogs, this);
         dialog.exec();
@@ -348,6 +366,32 @@ MainWindow::FileActions MainWindow::buildFileMenu() {
             },
             true);
     }
+    // The automatic backups of this school, newest first, listed afresh each time.
+    restore->addSeparator();
+    const int fixedItems = static_cast<int>(restore->actions().size());
+    connect(restore, &QMenu::aboutToShow, this, [this, restore, fixedItems] {
+        const QList<QAction*> items = restore->actions();
+        for (int i = fixedItems; i < items.size(); ++i) {
+            m_timetableActions.removeAll(items[i]);
+            restore->removeAction(items[i]);
+            items[i]->deleteLater();
+        }
+        const std::vector<AutoBackup> backups = m_session->autoBackups();
+        if (backups.empty()) {
+            restore->addAction(QStringLiteral("（还没有自动备份）"))->setEnabled(false);
+        }
+        for (const AutoBackup& backup : backups) {
+            QAction* a = addItem(
+                restore, qt(backup.caption),
+                [this, file = backup.file] {
+                    if (m_session->restoreBackup(file)) {
+                        refreshAll();
+                    }
+                },
+                true);
+            a->setEnabled(!m_running);
+        }
+    });
     addItem(file, QStringLiteral("导入FET文件…"), [this] {
         if (m_session->importFet()) {
             refreshAll();
@@ -362,17 +406,9 @@ MainWindow::FileActions MainWindow::buildFileMenu() {
 
 void MainWindow::buildConditionsMenu() {
     QMenu* conditions = menuBar()->addMenu(QStringLiteral("排课条件"));
+    // The four steps in order first, then what adds to them.
     addItem(conditions, QStringLiteral("第1步：周课时节数设置与修改"),
             [this] { openWeekWindow(this); });
-    addItem(conditions, QStringLiteral("走班制信息设置（高中N选3）"), [this] {
-        conditions::ui::WalkingClassDialog::open(*m_session, this);
-        updateCaption();
-    });
-    addItem(conditions, QStringLiteral("从excel中导入第2、3、4步基本数据"), [this] {
-        reports::ui::ConditionImportDialog::open(
-            *m_session, [this](QWidget* parent) { openWeekWindow(parent); }, this);
-        updateCaption();
-    });
     addItem(conditions, QStringLiteral("第2步：输入全校课程及特征"), [this] {
         conditions::ui::CourseDialog dialog(*m_session, *m_dialogs, this);
         dialog.exec();
@@ -389,6 +425,16 @@ void MainWindow::buildConditionsMenu() {
             dialog.exec();
             updateCaption();
         }
+    });
+    conditions->addSeparator();
+    addItem(conditions, QStringLiteral("从excel中导入第2、3、4步基本数据"), [this] {
+        reports::ui::ConditionImportDialog::open(
+            *m_session, [this](QWidget* parent) { openWeekWindow(parent); }, this);
+        updateCaption();
+    });
+    addItem(conditions, QStringLiteral("走班制信息设置（高中N选3）"), [this] {
+        conditions::ui::WalkingClassDialog::open(*m_session, this);
+        updateCaption();
     });
     addItem(conditions, QStringLiteral("关联课设置(选修课)"), [this] {
         conditions::ui::LinkedCoursesDialog::open(*m_session, this);
@@ -425,9 +471,9 @@ void MainWindow::buildSchedulingMenu() {
     QMenu* scheduling = menuBar()->addMenu(QStringLiteral("自动排课"));
     addItem(scheduling, QStringLiteral("自动排课配置"), [this] { openSchedulingSettings(); });
     using Handler = engine::RunSummary (SchedulingCommands::*)();
-    auto command = [this](QMenu* menu, const char* caption, Handler handler) {
+    auto command = [this](QMenu* menu, const char* caption, Handler handler, bool report = true) {
         addItem(
-            menu, qt(caption), [this, handler] { runCommand(handler); }, true);
+            menu, qt(caption), [this, handler, report] { runCommand(handler, report); }, true);
     };
     QMenu* ways = scheduling->addMenu(QStringLiteral("自动排课(多种方式)"));
     command(ways, "排设所有班级所有课程(较连续)", &SchedulingCommands::N22Click);
@@ -448,14 +494,14 @@ void MainWindow::buildSchedulingMenu() {
     command(remaining, "按班级排设(分散)", &SchedulingCommands::congpaiClick);
     command(remaining, "按教师排设(集中)", &SchedulingCommands::congpaiteachClick);
     QMenu* clear = scheduling->addMenu(QStringLiteral("清除班级课程"));
-    command(clear, "清除所有班级所有课程", &SchedulingCommands::N62Click);
-    command(clear, "清除部分班级所有课程", &SchedulingCommands::N63Click);
-    command(clear, "清除所有班级上下午课程", &SchedulingCommands::N71Click);
-    command(clear, "清除部分班级上下午课程", &SchedulingCommands::N72Click);
-    command(clear, "清除所有班级早自习课程", &SchedulingCommands::N65Click);
-    command(clear, "清除部分班级早自习课程", &SchedulingCommands::N66Click);
-    command(clear, "清除所有班级晚自习课程", &SchedulingCommands::N68Click);
-    command(clear, "清除部分班级晚自习课程", &SchedulingCommands::N69Click);
+    command(clear, "清除所有班级所有课程", &SchedulingCommands::N62Click, false);
+    command(clear, "清除部分班级所有课程", &SchedulingCommands::N63Click, false);
+    command(clear, "清除所有班级上下午课程", &SchedulingCommands::N71Click, false);
+    command(clear, "清除部分班级上下午课程", &SchedulingCommands::N72Click, false);
+    command(clear, "清除所有班级早自习课程", &SchedulingCommands::N65Click, false);
+    command(clear, "清除部分班级早自习课程", &SchedulingCommands::N66Click, false);
+    command(clear, "清除所有班级晚自习课程", &SchedulingCommands::N68Click, false);
+    command(clear, "清除部分班级晚自习课程", &SchedulingCommands::N69Click, false);
     addItem(
         scheduling, QStringLiteral("将排好的课程表从excel导入"),
         [this] {
@@ -555,9 +601,9 @@ void MainWindow::buildHelpMenu() {
 }
 
 void MainWindow::buildToolBar(const FileActions& file) {
-    // Six buttons, icons only; the first five carry their hints.
+    // Six buttons with their names under the icons.
     QToolBar* tools = addToolBar(QStringLiteral("工具"));
-    tools->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    tools->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     auto button = [this, tools](QStyle::StandardPixmap icon, const QString& hint, QAction* same,
                                 std::function<void()> work) {
         QAction* a = tools->addAction(style()->standardIcon(icon), hint);
@@ -577,11 +623,10 @@ void MainWindow::buildToolBar(const FileActions& file) {
            [this] { openSchedulingSettings(); });
     m_timetableActions.push_back(button(QStyle::SP_MediaPlay, QStringLiteral("自动排课"), nullptr,
                                         [this] { runCommand(&SchedulingCommands::N22Click); }));
-    QAction* demos = button(QStyle::SP_DialogHelpButton, QString(), nullptr, [this] {
+    button(QStyle::SP_MessageBoxQuestion, QStringLiteral("视频演示"), nullptr, [this] {
         VideoDemoDialog dialog(dataFolder(), this);
         dialog.exec();
     });
-    demos->setToolTip(QString());
 }
 
 void MainWindow::openSchedulingSettings() {

@@ -49,7 +49,9 @@ public:
     // Opens a file as the open command does after its dialog.
     void openFile(const std::filesystem::path& file);
     // Runs a scheduling command by its handler; false while another run is active.
-    bool runCommand(engine::RunSummary (engine::SchedulingCommands::*handler)());
+    // report: say afterwards what the run placed, missed and relaxed (not after a clearing).
+    bool runCommand(engine::RunSummary (engine::SchedulingCommands::*handler)(),
+                    bool report = true);
     // The status bar's text (after a run: how many lessons are placed and missing).
     QString statusText() const;
     // The menu action with this caption (tests click them).
@@ -92,6 +94,8 @@ private:
     QAction* addItem(QMenu* menu, const QString& caption, std::function<void()> handler,
                      bool changesTimetable = false);
     void updateCaption();
+    // "已排 X/Y 节，未排 N 节" for the timetable as it stands, once it has lessons.
+    void showPlacedCount();
     void setRunning(bool running);
     void changePassword();
     static std::filesystem::path dataFolder();

@@ -107,7 +107,7 @@ TEST(Adjustment, PlaceAndClearAreSingleSteps) {
     AdjustTest t;
     t.adjust.click({1, 2});
     EXPECT_FALSE(t.adjust.placeCourse()); // a day cell with a lesson
-    EXPECT_EQ(t.lastMessage(), "一班 星期一第2节，已安排了语文课程!");
+    EXPECT_EQ(t.lastMessage(), "一班 星期一上午第1节，已安排了语文课程!");
     t.adjust.click({1, 2});
     t.adjust.click({4, 5});
     t.dialogs.queueChoice({"数学"});
@@ -192,6 +192,84 @@ TEST(Adjustment, HoldingAreaRowsAndHalfPairs) {
     }
     ASSERT_NE(pair, nullptr);
     EXPECT_EQ(pair->secondCourse, "美术");
+}
+
+// One day of two periods; 张三 and 李四 teach 二班 and 三班 in both, so 一班's 语文 and 数学 wait
+// in the holding area with nowhere to go.
+TEST(Adjustment, AHoldingLessonThatCanGoNowhereWarnsOnce) {
+    const fixture::Lines lines = {"weekcount_begin",
+                                  "1|0|2|0|0|",
+                                  "weekcount_end",
+                                  "course_begin",
+                                  "语文|自动|自动|是|不是|正常|无所谓||",
+                                  "数学|自动|自动|是|是|正常|无所谓||",
+                                  "course_end",
+                                  "teacher_begin",
+                                  "张三|",
+                                  "李四|",
+                                  "teacher_end",
+                                  "classname_begin",
+                                  "一班|",
+                                  "二班|",
+                                  "三班|",
+                                  "classname_end",
+                                  "classplan@一班_begin",
+                                  fixture::planLine("语文", "张三", "1节"),
+                                  fixture::planLine("数学", "李四", "1节"),
+                                  "classplan@一班_end",
+                                  "classplan@二班_begin",
+                                  fixture::planLine("语文", "张三", "1节"),
+                                  fixture::planLine("数学", "李四", "1节"),
+                                  "classplan@二班_end",
+                                  "classplan@三班_begin",
+                                  fixture::planLine("语文", "张三", "1节"),
+                                  fixture::planLine("数学", "李四", "1节"),
+                                  "classplan@三班_end"};
+    AdjustTest t("一班", lines);
+    auto& e = t.session.engine();
+    e.putLine(1, 0, {1, 1});
+    e.putLine(1, 1, {1, 2});
+    e.putLine(2, 0, {1, 2});
+    e.putLine(2, 1, {1, 1});
+    ASSERT_EQ(t.course(0, {2, 1}), "语文");
+    ASSERT_EQ(t.course(0, {2, 2}), "数学");
+
+    // Clicks of the selected lesson: how many messages each adds.
+    auto messagesAfter = [&](std::initializer_list<Position> clicks) {
+        const std::size_t before = t.dialogs.shown().size();
+        for (Position p : clicks) {
+            EXPECT_FALSE(t.adjust.click(p));
+        }
+        return t.dialogs.shown().size() - before;
+    };
+    t.adjust.click({2, 1});
+    ASSERT_TRUE(t.adjust.selection());
+    EXPECT_TRUE(t.adjust.candidates().empty());
+    EXPECT_EQ(messagesAfter({{1, 1}}), 1U);
+    EXPECT_NE(t.lastMessage().find("张三"), std::string::npos);
+    EXPECT_EQ(messagesAfter({{1, 2}, {1, 1}, {1, 2}}), 0U);
+    EXPECT_EQ(*t.adjust.selection(), (Position{2, 1})); // refused clicks keep the selection
+    EXPECT_FALSE(t.adjust.whyNot({1, 1}).empty());      // the tooltip still says why
+
+    // The same lesson deselected and selected again stays quiet; another lesson says why, once.
+    t.adjust.click({2, 1});
+    t.adjust.click({2, 1});
+    EXPECT_EQ(messagesAfter({{1, 1}}), 0U);
+    t.adjust.click({2, 1});
+    t.adjust.click({2, 2});
+    EXPECT_EQ(messagesAfter({{1, 1}, {1, 2}}), 1U);
+    EXPECT_NE(t.lastMessage().find("李四"), std::string::npos);
+    t.adjust.click({2, 2});
+    t.adjust.click({2, 1});
+    EXPECT_EQ(messagesAfter({{1, 2}, {1, 1}}), 1U);
+
+    // A lesson with somewhere to go says why on every refused click.
+    e.clearCell(2, {1, 2});
+    t.adjust.click({2, 1});
+    t.adjust.click({2, 1});
+    ASSERT_TRUE(t.adjust.isCandidate({1, 2}));
+    EXPECT_EQ(messagesAfter({{1, 1}, {1, 1}}), 2U);
+    EXPECT_EQ(t.course(0, {1, 1}), "");
 }
 
 TEST(Adjustment, TheLockKeepsATeachersLessonsStill) {
@@ -435,7 +513,7 @@ TEST(Adjustment, BlockedCellsStayClosedAndLocksHoldForUndo) {
     auto& e = t.session.engine();
     e.cell(0, {2, 4})->status = cellstatus::blocked; // a "不排" cell of the class
     const std::string closed =
-        "一班星期二第4节设置了‘不排’!若确实要在该位置排设课程，\r请重新设置‘课程互换设置’！";
+        "一班星期二上午第3节设置了‘不排’!若确实要在该位置排设课程，\r请重新设置‘课程互换设置’！";
     // Smart paths: two empty cells have nothing to move; a blocked cell stays out.
     t.settings.adjustment.smart = true;
     t.adjust.click({2, 5});

@@ -110,7 +110,7 @@ struct Finder {
 TEST(FreeTeacherStore, StoresPartPeriodsAsGridRowsAndLoadsThemBack) {
     Finder f;
     ASSERT_TRUE(f.add(1, FreePart::Morning, 3, 4));
-    EXPECT_EQ(f.storeTexts(), std::vector<std::string>{"星期一（上:3--4；）"});
+    EXPECT_EQ(f.storeTexts(), std::vector<std::string>{"星期一（上午3--4；）"});
     const FreeDayCondition& monday = f.state.days[0];
     EXPECT_TRUE(monday.active);
     EXPECT_EQ(monday.parts[1], (FreePartCondition{true, 4, 5})); // E + 3, E + 4
@@ -125,8 +125,8 @@ TEST(FreeTeacherStore, StoresPartPeriodsAsGridRowsAndLoadsThemBack) {
     EXPECT_EQ(f.state.days[0].parts[3], (FreePartCondition{true, 9, 9}));
     ASSERT_TRUE(f.add(3, FreePart::Afternoon, 1, 1));
     EXPECT_EQ(f.storeTexts(),
-              (std::vector<std::string>{"星期一（早:1--1；上:3--4；下:2--3；晚:1--1；）",
-                                        "星期三（下:1--1；）"}));
+              (std::vector<std::string>{"星期一（早自习1--1；上午3--4；下午2--3；晚自习1--1；）",
+                                        "星期三（下午1--1；）"}));
 
     // Choosing a day shows its parts within their part; a day without conditions 1 and 1.
     const FreeDayEntry wednesday = storedFreeEntry(f.state, f.week(), 3);
@@ -138,7 +138,7 @@ TEST(FreeTeacherStore, StoresPartPeriodsAsGridRowsAndLoadsThemBack) {
     }
 
     deleteFreeCondition(f.state, 1);
-    EXPECT_EQ(f.storeTexts(), std::vector<std::string>{"星期三（下:1--1；）"});
+    EXPECT_EQ(f.storeTexts(), std::vector<std::string>{"星期三（下午1--1；）"});
     EXPECT_EQ(storedFreeEntry(f.state, f.week(), 1)[1], (FreePartEntry{false, 1, 1}));
     EXPECT_TRUE(f.dialogs.shown().empty());
 }
@@ -164,7 +164,7 @@ TEST(FreeTeacherStore, InvalidRangesStoreNothingSilently) {
     entry[1] = {true, 3, 2};
     entry[2] = {true, 1, 3};
     ASSERT_TRUE(addFreeCondition(f.session, f.state, 1, entry));
-    EXPECT_EQ(f.storeTexts(), std::vector<std::string>{"星期一（上:1--2；下:1--3；）"});
+    EXPECT_EQ(f.storeTexts(), std::vector<std::string>{"星期一（上午1--2；下午1--3；）"});
 }
 
 TEST(FreeTeacherStore, RefusesAMissingDayOrADayBeyondTheWeek) {
@@ -320,5 +320,5 @@ TEST(FreeTeacherQuery, AFailingInitialisationSaysWhyEverywhere) {
     for (std::size_t i = 0; i < texts.size(); ++i) {
         EXPECT_TRUE(texts[i].ends_with("\r" + std::string(endings[i]))) << texts[i];
     }
-    EXPECT_EQ(f.storeTexts(), std::vector<std::string>{"星期一（上:3--4；）"}); // kept
+    EXPECT_EQ(f.storeTexts(), std::vector<std::string>{"星期一（上午3--4；）"}); // kept
 }

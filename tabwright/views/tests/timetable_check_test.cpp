@@ -55,10 +55,10 @@ TEST(TimetableCheck, EveryItemsOverallTextAndPopup) {
          "进入<一班>班调整完未排课程"},
         {CheckItem::TeacherUnplaced, "", nullptr,
          "      <张三>教师未排课程：\n"
-         "一班班早自习:语文1节; 班上下午:语文 3节; 二班班上下午:语文 4节; 三班班上下午:语文 3节; \n"
-         "      <李四>教师未排课程：\n一班班上下午:数学 2节; \n"
+         "一班早自习:语文1节; 班上下午:语文 3节; 二班上下午:语文 4节; 三班上下午:语文 3节; \n"
+         "      <李四>教师未排课程：\n一班上下午:数学 2节; \n"
          "      <赵六>教师未排课程：\n"
-         "一班班上下午:数学 2节; 一班班上下午:英语 1节; 二班班上下午:英语 1节; \n",
+         "一班上下午:数学 2节; 一班上下午:英语 1节; 二班上下午:英语 1节; \n",
          "查看<张三>教师课程表"},
         {CheckItem::Uneven, "", "2",
          "      <张三>教师课程不均匀情况：\n该教师每天平均课时为： 2.8 节\n"
@@ -85,11 +85,11 @@ TEST(TimetableCheck, EveryItemsOverallTextAndPopup) {
          "查看<李四>教师课程表"},
         {CheckItem::TeacherAvoid, "", nullptr,
          "<张三>教师，其 尽量不排 的位置安排了如下课程：\n"
-         "该教师在 星期一 第2节,一班 班，安排了 语文 课程\n",
+         "该教师在 星期一 上午第1节,一班 班，安排了 语文 课程\n",
          "查看<张三>教师课程表"},
         {CheckItem::VenueAvoid, "", nullptr,
          "<音乐室>场地，其 尽量不排 的位置安排了如下课程：\n"
-         "该场地在 星期三 第2节,安排了 二班 班的音乐 课程\n",
+         "该场地在 星期三 上午第1节,安排了 二班 班的音乐 课程\n",
          "查看<音乐室>场地使用情况表"},
     };
     for (const auto& c : cases) {
@@ -144,7 +144,7 @@ TEST(TimetableCheck, ObjectRowsAndWhereThePopupLeads) {
 }
 
 // A period outside its part of the day, 0 or empty is refused before anything runs or is asked;
-// a cancelled threshold runs nothing; a threshold without digits lists every teacher.
+// a cancelled threshold runs nothing.
 TEST(TimetableCheck, PeriodFieldsAndThresholdAnswers) {
     CheckFixture f;
     TimetableCheck check;
@@ -160,10 +160,50 @@ TEST(TimetableCheck, PeriodFieldsAndThresholdAnswers) {
     EXPECT_FALSE(check.run(f.session.engine(), CheckItem::Uneven, "", f.dialogs));
     EXPECT_TRUE(check.listItems().empty());
 
-    f.dialogs.queueText(std::string("很多"));
-    ASSERT_TRUE(check.run(f.session.engine(), CheckItem::MorningPeriod, "1", f.dialogs));
-    EXPECT_EQ(check.listItems().size(), f.session.engine().teacherloadtable.size() + 1);
+    // Spaces around the digits are no matter.
+    f.dialogs.queueText(std::string(" 2 "));
+    ASSERT_TRUE(check.run(f.session.engine(), CheckItem::MorningPeriod, " 2", f.dialogs));
+    EXPECT_EQ(check.listItems(), (std::vector<std::string>{"整体情况", "张三"}));
     EXPECT_TRUE(f.dialogs.allAnswersUsed());
+}
+
+// A field or an answer that is no number is refused with the input error, nothing run and no
+// further box asked: before, an answer without digits was read as -1 and listed every teacher.
+TEST(TimetableCheck, NonNumbersAreRefused) {
+    CheckFixture f;
+    TimetableCheck check;
+    const char* const notANumber = "输入错误！请输入阿拉伯数字！";
+    const struct {
+        CheckItem item;
+        const char* field;
+        const char* answer; // nullptr: the field is refused before any box is asked
+    } cases[] = {
+        {CheckItem::MorningPeriod, "abc", nullptr},
+        {CheckItem::MorningPeriod, "1abc", nullptr},
+        {CheckItem::MorningPeriod, "1", "abc"},
+        {CheckItem::MorningPeriod, "1", "很多"},
+        {CheckItem::MorningPeriod, "1", "3节"},
+        {CheckItem::MorningPeriod, "1", ""},
+        {CheckItem::AfternoonPeriod, "1", "-1"},
+        {CheckItem::Uneven, "", "abc"},
+        {CheckItem::Uneven, "", "2.5"},
+        {CheckItem::MorningLoad, "abc", nullptr},
+        {CheckItem::MorningLoad, "", nullptr},
+        {CheckItem::AfternoonLoad, "x3", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " / " + (c.answer ? c.answer : "-"));
+        check.clear();
+        const std::size_t shown = f.dialogs.shownTexts().size();
+        if (c.answer) {
+            f.dialogs.queueText(std::string(c.answer));
+        }
+        EXPECT_FALSE(check.run(f.session.engine(), c.item, c.field, f.dialogs));
+        ASSERT_EQ(f.dialogs.shownTexts().size(), shown + 1);
+        EXPECT_EQ(f.dialogs.shownTexts().back(), notANumber);
+        EXPECT_TRUE(check.listItems().empty());
+        EXPECT_TRUE(f.dialogs.allAnswersUsed());
+    }
 }
 
 TEST(TimetableCheck, TheWeekDecidesWhichPeriodItemsCanBeChosen) {

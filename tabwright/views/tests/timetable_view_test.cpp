@@ -69,7 +69,8 @@ TEST(TimetableView, GridShapeHeadersAndTexts) {
             lines.push_back(p);
         }
     }
-    EXPECT_EQ(headers, (std::vector<std::string>{"1", "1", "2", "3", "4", "1", "2", "3", "1"}));
+    EXPECT_EQ(headers, (std::vector<std::string>{"早自习1", "上午1", "上午2", "上午3", "上午4",
+                                                 "下午1", "下午2", "下午3", "晚自习1"}));
     EXPECT_EQ(lines, (std::vector<int>{1, 5, 8}));
     EXPECT_EQ(t.view.text({1, 4}), "音乐/美术\n/音乐室:王五/王五");
     // The holding area holds what is still to place, one course a row.
@@ -84,7 +85,7 @@ TEST(TimetableView, GridShapeHeadersAndTexts) {
     ViewTest plain(lines2);
     plain.show(ViewMode::Venue, "音乐室");
     EXPECT_FALSE(plain.view.redLineAfter(0));
-    EXPECT_EQ(plain.view.rowHeader(1), "1");
+    EXPECT_EQ(plain.view.rowHeader(1), "上午1");
     EXPECT_EQ(plain.view.title(), "[音乐室] 使用详情");
 }
 

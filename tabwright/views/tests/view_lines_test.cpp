@@ -108,7 +108,7 @@ TEST(ViewLines, StatusTextsAndMessages) {
     EXPECT_EQ(venueUnplacedMessage(e, "音乐室", planned), "在‘音乐室’教学场地上课的课程已排完！");
     e.clearCell(1, {3, 2});
     EXPECT_EQ(venueStatus(e, "音乐室", planned),
-              "计划在‘音乐室’上课的班级未排课程:\n二班班上下午:音乐 1节; \n");
+              "计划在‘音乐室’上课的班级未排课程:\n二班上下午:音乐 1节; \n");
     EXPECT_EQ(venueUnplacedMessage(e, "音乐室", planned),
               "在‘音乐室’上课的班级中:\r二班 上下午课程:‘音乐’尚有1节未排,\r");
     // Everything placed: the finished texts.
@@ -118,5 +118,5 @@ TEST(ViewLines, StatusTextsAndMessages) {
     e.putLine(2, 0, {1, 4});
     ASSERT_EQ(third.lines.size(), 1u);
     EXPECT_EQ(classStatus(e, 2), "三班 课程已排完!(双击课程可以进入相应的教师任课表)");
-    EXPECT_EQ(classUnplacedMessage(e, 2), "三班班课程已排完！");
+    EXPECT_EQ(classUnplacedMessage(e, 2), "三班课程已排完！");
 }

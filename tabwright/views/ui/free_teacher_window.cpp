@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSpinBox>
 
 #include <algorithm>
@@ -69,9 +70,6 @@ void FreeTeacherWindow::build() {
 
     m_days = new QListWidget(this);
     m_days->setObjectName(QStringLiteral("days"));
-    for (std::string_view name : document::values::dayNames) {
-        m_days->addItem(qt(name));
-    }
     connect(m_days, &QListWidget::currentRowChanged, this, [this](int row) { loadDay(row + 1); });
 
     auto* parts = new QGridLayout;
@@ -137,6 +135,15 @@ bool FreeTeacherWindow::start() {
                                     m_state.upperGrades[static_cast<std::size_t>(grade - 10)]);
     }
     m_strict->setChecked(false);
+    // The week's days only: a five-day week offers no "星期六" or "星期天".
+    {
+        const QSignalBlocker blocker(m_days);
+        m_days->clear();
+        const auto days = static_cast<std::size_t>(std::clamp(week.daycount, 0, 7));
+        for (std::size_t d = 0; d < days && d < document::values::dayNames.size(); ++d) {
+            m_days->addItem(qt(document::values::dayNames[d]));
+        }
+    }
     for (FreePart part : kFreeParts) {
         const std::size_t i = index(part);
         const int periods = freePartPeriods(week, part);

@@ -25,6 +25,9 @@
 #include <QTableWidget>
 #include <QToolTip>
 
+#include <algorithm>
+#include <vector>
+
 namespace tabwright::views::ui {
 
 using common::ui::namedButton;
@@ -87,7 +90,7 @@ void TimetableWindow::build() {
     m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
     m_grid->viewport()->installEventFilter(this);
     m_grid->horizontalHeader()->setFixedHeight(25);
-    m_grid->verticalHeader()->setFixedWidth(30);
+    m_grid->verticalHeader()->setMinimumWidth(30); // wider when a period's name needs it
     if (m_state.font) {
         m_grid->setFont(*m_state.font);
     }
@@ -280,8 +283,6 @@ void TimetableWindow::refresh() {
         periods << qt(m_view.rowHeader(p));
     }
     m_grid->setVerticalHeaderLabels(periods);
-    m_grid->horizontalHeader()->setDefaultSectionSize(m_state.columnWidth);
-    m_grid->verticalHeader()->setDefaultSectionSize(m_state.rowHeight);
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < columns; ++c) {
             auto* item = new QTableWidgetItem(qt(m_view.text(positionOf(r, c))));
@@ -310,6 +311,7 @@ void TimetableWindow::refresh() {
             m_grid->setItem(r, c, item);
         }
     }
+    fitCells();
     m_status->setText(qt(m_view.status()));
     if (!classMode) {
         showFloating(false);
@@ -358,7 +360,10 @@ QString TimetableWindow::toolTipAt(int row, int column) {
 }
 
 bool TimetableWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_grid->viewport() && event->type() == QEvent::ToolTip) {
+    if (watched == m_grid->viewport() &&
+        (event->type() == QEvent::Resize || event->type() == QEvent::Show)) {
+        fitCells(); // the spare width may have changed
+    } else if (watched == m_grid->viewport() && event->type() == QEvent::ToolTip) {
         const auto* help = static_cast<QHelpEvent*>(event);
         const QModelIndex index = m_grid->indexAt(help->pos());
         const QString tip = index.isValid() ? toolTipAt(index.row(), index.column()) : QString();
@@ -390,6 +395,7 @@ void TimetableWindow::popup(const QPoint& at) {
         if (ok) {
             m_state.font = font;
             m_grid->setFont(font);
+            fitCells();
         }
     });
     connect(menu.addAction(QStringLiteral("表格宽度")), &QAction::triggered, this,
@@ -404,13 +410,47 @@ void TimetableWindow::askSize(bool width) {
     const QString answer = QInputDialog::getText(
         this, width ? QStringLiteral("请输入表格宽度值") : QStringLiteral("请输入表格高度值"),
         width ? QStringLiteral("宽度值（阿拉伯数字）：") : QStringLiteral("高度值（阿拉伯数字）："),
-        QLineEdit::Normal, QString::number(width ? m_state.columnWidth : m_state.rowHeight), &ok);
+        QLineEdit::Normal,
+        QString::number(width ? m_state.columnWidth.value_or(m_grid->columnWidth(0))
+                              : m_state.rowHeight.value_or(m_grid->rowHeight(0))),
+        &ok);
     if (!ok) {
         return;
     }
     if (const auto size = gridSizeFrom(utf8(answer))) {
         (width ? m_state.columnWidth : m_state.rowHeight) = *size;
         refresh();
+    }
+}
+
+void TimetableWindow::fitCells() {
+    // The width and height from the popup when set; else each column as wide as its widest text
+    // (no text cut short), the width left over shared among them, and each row as tall as its
+    // wrapped texts need.
+    constexpr int leastWidth = 60;
+    constexpr int leastHeight = 45;
+    const QAbstractItemView& cells = *m_grid; // where the size hints are public
+    const int columns = m_grid->columnCount();
+    std::vector<int> widths(static_cast<std::size_t>(columns), m_state.columnWidth.value_or(0));
+    if (!m_state.columnWidth && columns > 0) {
+        int total = 0;
+        for (int c = 0; c < columns; ++c) {
+            widths[static_cast<std::size_t>(c)] =
+                std::max({leastWidth, cells.sizeHintForColumn(c),
+                          m_grid->horizontalHeader()->sectionSizeHint(c)});
+            total += widths[static_cast<std::size_t>(c)];
+        }
+        const int spare = std::max(0, m_grid->viewport()->width() - total);
+        for (int c = 0; c < columns; ++c) {
+            widths[static_cast<std::size_t>(c)] += spare / columns + (c < spare % columns ? 1 : 0);
+        }
+    }
+    for (int c = 0; c < columns; ++c) {
+        m_grid->setColumnWidth(c, widths[static_cast<std::size_t>(c)]);
+    }
+    for (int r = 0; r < m_grid->rowCount(); ++r) {
+        m_grid->setRowHeight(
+            r, m_state.rowHeight.value_or(std::max(leastHeight, cells.sizeHintForRow(r))));
     }
 }
 

@@ -30,8 +30,9 @@ namespace tabwright::views::ui {
 struct ViewWindowState {
     ViewSettings settings;
     std::optional<QFont> font;
-    int columnWidth = 90;
-    int rowHeight = 45;
+    // Set from the popup ("表格宽度", "表格高度"); until then the grid fits its texts.
+    std::optional<int> columnWidth;
+    std::optional<int> rowHeight;
     std::optional<QPoint> floatingPosition;
 };
 
@@ -72,6 +73,7 @@ private:
     void followTeacher(common::Position position);
     void animate(common::Position from, common::Position to);
     void askSize(bool width);
+    void fitCells();
 
     shell::Session& m_session;
     ViewWindowState& m_state;

@@ -90,7 +90,7 @@ TEST(CourseDialog, EnterOnTheLastRowAppendsARow) {
     ASSERT_NE(editor, nullptr);
     editor->selectAll();
     QTest::keyClicks(editor, QStringLiteral("C y|u:"));
-    EXPECT_EQ(editor->text(), QStringLiteral("Cyu")); // the refused keys never arrive
+    EXPECT_EQ(editor->text(), QStringLiteral("Cy|u")); // a space and ":" never arrive
     editor->setText(QStringLiteral("数学"));
     QTest::keyClick(editor, Qt::Key_Return);
     QApplication::processEvents(); // the editor commits and closes queued
@@ -103,6 +103,34 @@ TEST(CourseDialog, EnterOnTheLastRowAppendsARow) {
     QTest::keyClick(dialog.grid(), Qt::Key_Return);
     EXPECT_EQ(dialog.grid()->rowCount(), 3);
     EXPECT_EQ(dialog.grid()->currentRow(), 2);
+}
+
+// A "|" typed into a name no longer vanishes: entering the name refuses it with the message
+// naming the column, the cell keeps the name it had and the cursor stays on its row.
+TEST(CourseDialog, ANameWithASeparatorIsRefusedWithAMessage) {
+    Fixture f({"语文|", "数学|"});
+    CourseDialog dialog(f.session, f.dialogs, nullptr);
+    dialog.show();
+    dialog.grid()->setFocus();
+    dialog.grid()->setCurrentCell(0, 0);
+    dialog.grid()->editItem(dialog.grid()->item(0, 0));
+    auto* editor = dialog.grid()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("PE|Art"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents(); // the editor commits and closes queued
+    EXPECT_EQ(f.dialogs.shownTexts(), Lines{"课程名称“PE|Art”中含有不能使用的字符“|”！"});
+    EXPECT_EQ(text(dialog, 0, 0), QStringLiteral("语文"));
+    EXPECT_EQ(dialog.table().cell(0, 0), "语文");
+    EXPECT_EQ(dialog.grid()->rowCount(), 2);
+    EXPECT_EQ(dialog.grid()->currentRow(), 0);
+
+    dialog.save();
+    const Lines saved = f.session.document().lines();
+    ASSERT_EQ(saved.size(), 4U);
+    EXPECT_EQ(saved[1].rfind("语文|", 0), 0U);
+    EXPECT_EQ(saved[2].rfind("数学|", 0), 0U);
 }
 
 TEST(CourseDialog, PreviewPutsTheRowsShownInThePlainTableReport) {

@@ -158,9 +158,10 @@ TEST(EntityDialog, NameEditorsRefuseTheKeysOfTheirGrid) {
         QString typed;
         QString kept;
     } cases[] = {
-        {EntityKind::Classes, QStringLiteral("A| B,C\\"), QStringLiteral("ABC\\")},
-        {EntityKind::Teachers, QStringLiteral("A| B,C\\"), QStringLiteral("ABC")},
-        {EntityKind::Venues, QStringLiteral("A| B\\"), QStringLiteral("AB\\")},
+        // "|" reaches the name, to be refused with a message when the name is entered.
+        {EntityKind::Classes, QStringLiteral("A| B,C\\"), QStringLiteral("A|BC\\")},
+        {EntityKind::Teachers, QStringLiteral("A| B,C\\"), QStringLiteral("A|BC")},
+        {EntityKind::Venues, QStringLiteral("A| B\\"), QStringLiteral("A|B\\")},
     };
     for (const auto& c : cases) {
         DemoFixture f;
@@ -177,6 +178,30 @@ TEST(EntityDialog, NameEditorsRefuseTheKeysOfTheirGrid) {
         QTest::keyClicks(editor, c.typed);
         EXPECT_EQ(editor->text(), c.kept) << c.typed.toStdString();
     }
+}
+
+// Entering a name with "|" says so, naming the column; the cell and the grid keep the old name and
+// the cursor stays on the row.
+TEST(EntityDialog, ANameWithASeparatorIsRefusedWithAMessage) {
+    DemoFixture f;
+    EntityDialog dialog(f.session, f.dialogs, nullptr);
+    dialog.show();
+    dialog.tabs()->setCurrentIndex(static_cast<int>(EntityKind::Teachers));
+    QTableWidget* grid = dialog.grid(EntityKind::Teachers);
+    const QString name = grid->item(0, 0)->text();
+    grid->setFocus();
+    grid->setCurrentCell(0, 0);
+    grid->editItem(grid->item(0, 0));
+    auto* editor = grid->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("Wang|Wu"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents(); // the editor commits and closes queued
+    EXPECT_EQ(f.dialogs.shownTexts(), Lines{"教师姓名“Wang|Wu”中含有不能使用的字符“|”！"});
+    EXPECT_EQ(grid->item(0, 0)->text(), name);
+    EXPECT_EQ(dialog.tables().grid(EntityKind::Teachers).cell(0, 0), name.toStdString());
+    EXPECT_EQ(grid->currentRow(), 0);
 }
 
 TEST(EntityDialog, ARepeatedTeacherNameRefusesTheSaveAndLeavesTheDocument) {

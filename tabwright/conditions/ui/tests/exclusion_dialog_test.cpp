@@ -39,9 +39,9 @@ TEST(ExclusionDialog, ShowsTheWeekAndReturnsTicksInGridOrder) {
     ASSERT_EQ(grid->rowCount(), 8);
     ASSERT_EQ(grid->columnCount(), 5);
     EXPECT_EQ(grid->horizontalHeaderItem(1)->text(), QStringLiteral("星期二"));
-    EXPECT_EQ(grid->verticalHeaderItem(0)->text(), QStringLiteral("1"));
-    EXPECT_EQ(grid->verticalHeaderItem(4)->text(), QStringLiteral("4"));
-    EXPECT_EQ(grid->verticalHeaderItem(5)->text(), QStringLiteral("1"));
+    EXPECT_EQ(grid->verticalHeaderItem(0)->text(), QStringLiteral("早自习1"));
+    EXPECT_EQ(grid->verticalHeaderItem(4)->text(), QStringLiteral("上午4"));
+    EXPECT_EQ(grid->verticalHeaderItem(5)->text(), QStringLiteral("下午1"));
     EXPECT_EQ(grid->item(1, 2)->text(), QStringLiteral("互斥"));
     EXPECT_TRUE(dialog.allMutualButton()->isChecked());
     EXPECT_TRUE(dialog.relatedBox()->isChecked());

@@ -93,7 +93,7 @@ TEST(LinkedCoursesDialog, EntersAGroupClassByClassAndWritesEveryStepAtOnce) {
 
     const std::vector<std::string> shown = f.dialogs.shownTexts();
     ASSERT_EQ(shown.size(), 3u);
-    EXPECT_EQ(shown[0], "名称“a|b”中含有不能使用的字符“|”！");
+    EXPECT_EQ(shown[0], "关联组名称“a|b”中含有不能使用的字符“|”！");
     EXPECT_EQ(shown[1], "您没有选择关联组，请相应的关联组！");
     EXPECT_EQ(shown[2].rfind("所谓关联课", 0), 0u);
     click(dialog, "close");

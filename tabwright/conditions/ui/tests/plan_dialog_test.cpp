@@ -141,8 +141,8 @@ TEST(PlanDialog, MovesBetweenClassesAndAsksBeforeClosing) {
     // The demonstration video: missing, handed to the system, or refused by it.
     const fs::path data = tabwright::conditions::ui::testing::testFolder("tw_plan_video_");
     fs::remove_all(data);
-    fs::create_directories(data / "help");
-    const fs::path video = data / "help" / "Class_Plan.wmv";
+    fs::create_directories(data / "help" / "videos");
+    const fs::path video = data / "help" / "videos" / "class-plan.webm";
     std::vector<fs::path> opened;
     bool opens = true;
     dialog.setDataFolder(data);
@@ -166,8 +166,10 @@ TEST(PlanDialog, MovesBetweenClassesAndAsksBeforeClosing) {
     EXPECT_EQ(
         f.dialogs.shownTexts(),
         (Lines{"演示文件：" + video.generic_string() + " 没找到，可能丢失，请重新安装本软件。",
-               "演示文件：" + video.generic_string() + " 无法打开！", "请选择复制教学计划的方式！",
-               "是否保存对“初一(1)班”教学计划所作的修改?",
+               "演示文件：" + video.generic_string() +
+                   " 无法播放：系统中没有可以播放WebM视频的程序。"
+                   "请安装视频播放器或网页浏览器后再试。",
+               "请选择复制教学计划的方式！", "是否保存对“初一(1)班”教学计划所作的修改?",
                "是否保存对“初一(1)班”教学计划所作的修改?"}));
     EXPECT_TRUE(f.dialogs.allAnswersUsed());
 }

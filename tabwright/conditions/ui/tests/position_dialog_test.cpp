@@ -83,6 +83,8 @@ TEST(PositionDialog, FixedLessonsAndLimitsHoldThroughAFullRun) {
     {
         PositionDialog dialog(s.session, PositionCase::ClassFixed, "一班", nullptr);
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("预先安排[一班]的某些课程"));
+        EXPECT_EQ(dialog.grid()->verticalHeaderItem(0)->text(), QStringLiteral("上午1"));
+        EXPECT_EQ(dialog.grid()->verticalHeaderItem(4)->text(), QStringLiteral("下午1"));
         chooseLesson(dialog, QStringLiteral("班会"));
         dialog.clickCell(0, 0); // Monday, period 1
         EXPECT_EQ(dialog.grid()->item(0, 0)->text(), QStringLiteral("班会"));

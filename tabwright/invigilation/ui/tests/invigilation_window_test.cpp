@@ -6,17 +6,23 @@
 #include "tabwright/invigilation/ui/arrangement_tab.h"
 #include "tabwright/invigilation/ui/occupied_periods_dialog.h"
 
+#include <QApplication>
 #include <QCalendarWidget>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 using namespace tabwright::invigilation;
@@ -180,6 +186,80 @@ TEST(InvigilationWindow, FilledTabsAreSavedAndShownAgain) {
     EXPECT_EQ(text(again.invigilatorTable(), 0, 1), QStringLiteral("3 次"));
     EXPECT_EQ(text(again.invigilatorTable(), 0, 6), QStringLiteral("李四,"));
     EXPECT_EQ(text(again.invigilatorTable(), 1, 4), QStringLiteral("数学,"));
+}
+
+// The first click on a day fills the date field. The calendar opens without a focus of its own,
+// so that click moves the focus from the field into it: leaving the field used to hide the
+// calendar before the click was through, and only a second opening took a day.
+TEST(InvigilationWindow, TheFirstClickOnADayFillsTheDate) {
+    WindowFixture f;
+    InvigilationWindow window(f.session, nullptr);
+    window.show();
+    window.tabs()->setCurrentIndex(1);
+    QApplication::setActiveWindow(&window);
+    QTest::mouseClick(window.dateEdit(), Qt::LeftButton);
+    QCalendarWidget* calendar = window.calendar();
+    ASSERT_TRUE(calendar->isVisible());
+    ASSERT_TRUE(window.dateEdit()->hasFocus());
+    calendar->setSelectedDate(QDate(2024, 6, 3));
+
+    // The day cell of the 20th (no day of the months around it shows that number).
+    auto* days = calendar->findChild<QTableView*>();
+    ASSERT_NE(days, nullptr);
+    QModelIndex twentieth;
+    for (int r = 0; r < days->model()->rowCount() && !twentieth.isValid(); ++r) {
+        for (int c = 0; c < days->model()->columnCount(); ++c) {
+            const QModelIndex index = days->model()->index(r, c);
+            if (r > 0 && index.data().toString() == QStringLiteral("20")) {
+                twentieth = index;
+                break;
+            }
+        }
+    }
+    ASSERT_TRUE(twentieth.isValid());
+    const QPoint at = days->visualRect(twentieth).center();
+    QTest::mousePress(days->viewport(), Qt::LeftButton, {}, at);
+    EXPECT_TRUE(calendar->isVisible()) << "the press on a day closed the calendar";
+    if (calendar->isVisible()) { // a closed popup never sees the release
+        QTest::mouseRelease(days->viewport(), Qt::LeftButton, {}, at);
+    }
+    EXPECT_EQ(window.dateEdit()->text(), QStringLiteral("2024-06-20"));
+    EXPECT_FALSE(calendar->isVisible());
+}
+
+// The ticks of tab 4 are kept with the file: saved, they come back when the file is opened in
+// another run of the program.
+TEST(InvigilationWindow, OptionTicksAreKeptWithTheFile) {
+    using Option = tabwright::invigilation::ui::ArrangementTab::Option;
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const std::filesystem::path file =
+        std::filesystem::path(folder.path().toStdString()) / "school.tz";
+    const std::vector<Option> ticked{Option::SubjectAvoid, Option::GradeFirst,
+                                     Option::AvoidSameRoom, Option::SubjectsInTable};
+    {
+        WindowFixture f;
+        {
+            InvigilationWindow window(f.session, nullptr);
+            for (Option option : ticked) {
+                window.arrangementTab()->optionBox(option)->setChecked(true);
+            }
+            EXPECT_TRUE(f.session.modified());
+        }
+        f.dialogs.queueFile(file.string());
+        ASSERT_TRUE(f.session.save());
+    }
+    WindowFixture other(Lines{});
+    ASSERT_EQ(other.session.openFile(file), tabwright::shell::OpenOutcome::Opened);
+    InvigilationWindow again(other.session, nullptr);
+    for (Option option :
+         {Option::SubjectFirst, Option::SubjectAvoid, Option::GradeFirst, Option::GradeAvoid,
+          Option::SameRoom, Option::AvoidSameRoom, Option::UnexaminedGradesOff,
+          Option::AvoidLessons, Option::SubjectsInTable, Option::SubjectsInDetails}) {
+        const bool expected = std::find(ticked.begin(), ticked.end(), option) != ticked.end();
+        EXPECT_EQ(again.arrangementTab()->optionBox(option)->isChecked(), expected)
+            << static_cast<int>(option);
+    }
 }
 
 // Yes to the close question saves, but a refused save keeps the window open with the cell

@@ -131,5 +131,5 @@ TEST(ConditionImportDialog, WorkbookWayHintsAndVideo) {
     f.window.setDataFolder(folder / "nowhere");
     f.button("video")->click();
     EXPECT_EQ(f.dialogs.shownTexts().back(),
-              shell::helpVideo("LoadExcel.wmv", folder / "nowhere").message);
+              shell::helpVideo("print-excel.webm", folder / "nowhere").message);
 }

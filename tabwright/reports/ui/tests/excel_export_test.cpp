@@ -49,7 +49,8 @@ struct SessionFixture {
 
 } // namespace
 
-// Two buttons shown disabled; the video button plays help/OutPutExcel.wmv, or says it is missing.
+// Two buttons shown disabled; the video button plays help/videos/print-excel.webm, or says it
+// is missing.
 TEST(TemplateExportWindow, ButtonsAndVideo) {
     common::testing::ScriptedDialogs dialogs;
     TemplateExportWindow window(dialogs, nullptr);
@@ -70,15 +71,15 @@ TEST(TemplateExportWindow, ButtonsAndVideo) {
     });
     QTest::mouseClick(window.videoButton(), Qt::LeftButton);
     ASSERT_EQ(dialogs.shown().size(), 1u);
-    EXPECT_EQ(dialogs.shown()[0].text, shell::helpVideo("OutPutExcel.wmv", folder).message);
+    EXPECT_EQ(dialogs.shown()[0].text, shell::helpVideo("print-excel.webm", folder).message);
     EXPECT_EQ(dialogs.shown()[0].text.rfind("演示文件：", 0), 0u);
-    EXPECT_NE(dialogs.shown()[0].text.find("OutPutExcel.wmv"), std::string::npos);
+    EXPECT_NE(dialogs.shown()[0].text.find("print-excel.webm"), std::string::npos);
     EXPECT_TRUE(opened.empty());
 
-    fs::create_directories(folder / "help");
-    std::ofstream(folder / "help" / "OutPutExcel.wmv") << "video";
+    fs::create_directories(folder / "help" / "videos");
+    std::ofstream(folder / "help" / "videos" / "print-excel.webm") << "video";
     QTest::mouseClick(window.videoButton(), Qt::LeftButton);
-    EXPECT_EQ(opened, (std::vector<fs::path>{folder / "help" / "OutPutExcel.wmv"}));
+    EXPECT_EQ(opened, (std::vector<fs::path>{folder / "help" / "videos" / "print-excel.webm"}));
     EXPECT_EQ(dialogs.shown().size(), 1u);
     fs::remove_all(folder);
 }

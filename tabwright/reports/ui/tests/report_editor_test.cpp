@@ -8,7 +8,9 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QImage>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QTableWidget>
@@ -168,8 +170,14 @@ TEST(ReportEditor, AWholeSchoolHorizontalReportToPdfAndExcel) {
                                  "星期五", "语文", "英语", "音乐"}) {
             EXPECT_TRUE(contains(text, part)) << part << "\n" << text;
         }
-        // A4 across: 842 points wide, 595 high.
-        EXPECT_TRUE(contains(run("pdfinfo '" + pdf.string() + "'").value_or(""), "842 x 595"));
+        // A4 across: 842 points wide, 595 high. The days that do not fit beside Wednesday stand
+        // below the first three on the same page, not on a second page of their own.
+        const std::string info = run("pdfinfo '" + pdf.string() + "'").value_or("");
+        EXPECT_TRUE(contains(info, "842 x 595")) << info;
+        EXPECT_TRUE(contains(info, "Pages:           1")) << info;
+        const std::string page = pdfText(pdf, 1);
+        EXPECT_LT(page.find("星期三"), page.find("星期四")) << page;
+        EXPECT_EQ(page.find("全校总课程表"), page.rfind("全校总课程表")) << "one title\n" << page;
     }
 
     const fs::path xlsx = folder / "全校.xlsx";
@@ -182,6 +190,46 @@ TEST(ReportEditor, AWholeSchoolHorizontalReportToPdfAndExcel) {
     EXPECT_FALSE(editor.saveToExcel());
     EXPECT_TRUE(contains(f.dialogs.shownTexts().back(), "Excel文件没有保存"));
     EXPECT_EQ(editor.table()->item(1, 1)->text(), QStringLiteral("全校总课程表"));
+}
+
+// A narrow cell holding "综合实践" draws it on one line in a smaller size instead of breaking the
+// word over two lines.
+TEST(ReportPainter, ANarrowCellShrinksItsTextBeforeBreakingAWord) {
+    const reports::ui::QtTextMetrics metrics;
+    const std::string text = "综合实践";
+    const int full = metrics.width(text, reports::kDefaultFont, reports::kDefaultFontSize);
+    const int width = full - 4 + 2; // 4 pixels too narrow inside its border
+    const reports::FittedText fitted = reports::fitText(
+        text, reports::kDefaultFont, reports::kDefaultFontSize, width - 2, metrics);
+    EXPECT_EQ(fitted.lines, std::vector<std::string>{text});
+    EXPECT_LT(fitted.fontSize, reports::kDefaultFontSize);
+    EXPECT_GE(fitted.fontSize, reports::kDefaultFontSize * reports::kMinFontPercent / 100);
+    EXPECT_LE(metrics.width(text, reports::kDefaultFont, fitted.fontSize), width - 2);
+
+    // Painted: the ink inside the cell is one line high.
+    reports::ReportGrid grid;
+    grid.resize(2, 2);
+    grid.setColumnWidth(1, width);
+    grid.setRowHeight(1, 100);
+    grid.setText(1, 1, text);
+    QImage image(width + 1, 101, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    reports::ui::paintSlice(painter, grid, {{1}, {1}}, 1.0);
+    painter.end();
+    int top = image.height();
+    int bottom = -1;
+    for (int y = 2; y < 98; ++y) {
+        for (int x = 2; x < width - 2; ++x) {
+            if (qGray(image.pixel(x, y)) < 128) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    }
+    const int lineHeight = metrics.height("汉", reports::kDefaultFont, reports::kDefaultFontSize);
+    ASSERT_GE(bottom, top) << "nothing drawn";
+    EXPECT_LT(bottom - top + 1, lineHeight) << "drawn over more than one line";
 }
 
 // "选择打印项目": the boxes write the settings back on closing; a title without "@" keeps the

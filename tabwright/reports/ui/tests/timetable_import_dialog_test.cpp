@@ -138,8 +138,8 @@ TEST(TimetableImportDialog, GeneratesFillsAndImports) {
     const QStringList lines = window.messageBox()->toPlainText().split(QLatin1Char('\n'));
     ASSERT_EQ(lines.size(), 2);
     EXPECT_TRUE(lines[0].endsWith(
-        QStringLiteral(" 模板中 初一2班 星期一第3节：语文 课程未能导入到软件中。")));
-    EXPECT_TRUE(lines[1].startsWith(QStringLiteral(" 模板中 初一2班 星期二第1节：化学 课程")));
+        QStringLiteral(" 模板中 初一2班 星期一上午第3节：语文 课程未能导入到软件中。")));
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral(" 模板中 初一2班 星期二上午第1节：化学 课程")));
     EXPECT_EQ(t.reloads, 1);
     EXPECT_EQ(t.session.engine().cell(0, {1, 2})->secondCourse, "音乐");
     EXPECT_EQ(t.gridText(0, {1, 2}), "数学/音乐");

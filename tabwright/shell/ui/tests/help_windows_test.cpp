@@ -1,5 +1,15 @@
-// Window tests, offscreen: the video demonstration window, the operating guide and skins applied
+// Window tests, offscreen: the video demonstration window, the operating guide, the windows'
+// "视频演示" buttons against the help folder the build puts beside the program, and skins applied
 // to the application.
+#include "common/testing/scripted_dialogs.h"
+#include "common/ui/qt_text.h"
+#include "tabwright/conditions/ui/plan_dialog.h"
+#include "tabwright/conditions/ui/position_dialog.h"
+#include "tabwright/reports/ui/condition_import_dialog.h"
+#include "tabwright/reports/ui/excel_export.h"
+#include "tabwright/reports/ui/report_editor.h"
+#include "tabwright/shell/help_files.h"
+#include "tabwright/shell/session.h"
 #include "tabwright/shell/skins.h"
 #include "tabwright/shell/ui/help_windows.h"
 #include "tabwright/shell/ui/skin_loader.h"
@@ -16,8 +26,13 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <string>
+#include <utility>
+#include <vector>
 
 using namespace tabwright::shell::ui;
+using common::ui::utf8;
+using tabwright::shell::videoFile;
 namespace fs = std::filesystem;
 
 namespace {
@@ -35,11 +50,12 @@ protected:
         qApp->setStyleSheet({});
     }
 
-    // Records what would have been opened or shown instead of doing it.
+    // Records what would have been opened or shown instead of doing it; m_opens says whether the
+    // system had something to open the file with.
     HelpActions recording() {
         return {[this](const QUrl& url) {
                     m_opened << url;
-                    return true;
+                    return m_opens;
                 },
                 [this](QWidget*, const QString& text) { m_shown << text; }};
     }
@@ -47,6 +63,7 @@ protected:
     fs::path m_data;
     QList<QUrl> m_opened;
     QStringList m_shown;
+    bool m_opens = true;
 };
 
 } // namespace
@@ -62,21 +79,28 @@ TEST_F(HelpWindowsTest, VideoDialogAsksForATopicThenReportsOrOpensItsFile) {
     ASSERT_EQ(m_shown.size(), 1);
     EXPECT_EQ(m_shown.back(), QStringLiteral("请选择相应问题后，再播放视频！"));
 
+    const fs::path video = videoFile(tabwright::shell::topicVideos()[5], m_data);
     dialog.topics()->setCurrentRow(5);
     dialog.playButton()->click();
     ASSERT_EQ(m_shown.size(), 2);
-    EXPECT_EQ(m_shown.back(),
-              QStringLiteral("演示文件：") +
-                  QString::fromStdString((m_data / "help" / "5.wmv").generic_string()) +
-                  QStringLiteral(" 没找到，可能丢失，请重新安装本软件。"));
+    EXPECT_EQ(m_shown.back(), QStringLiteral("演示文件：") +
+                                  QString::fromStdString(video.generic_string()) +
+                                  QStringLiteral(" 没找到，可能丢失，请重新安装本软件。"));
     EXPECT_TRUE(m_opened.isEmpty());
 
-    std::ofstream(m_data / "help" / "5.wmv") << "x";
+    fs::create_directories(video.parent_path());
+    std::ofstream(video) << "x";
     dialog.playButton()->click();
     ASSERT_EQ(m_opened.size(), 1);
-    EXPECT_EQ(m_opened.back().toLocalFile(),
-              QString::fromStdString((m_data / "help" / "5.wmv").string()));
+    EXPECT_EQ(m_opened.back().toLocalFile(), QString::fromStdString(video.string()));
     EXPECT_EQ(m_shown.size(), 2);
+
+    // Nothing on the machine plays it: said, not left silent.
+    m_opens = false;
+    dialog.playButton()->click();
+    EXPECT_EQ(m_opened.size(), 2);
+    ASSERT_EQ(m_shown.size(), 3);
+    EXPECT_EQ(m_shown.back(), QString::fromStdString(tabwright::shell::videoNotPlayed(video)));
 
     // A cleared selection counts as none, even though a current row remains.
     dialog.topics()->clearSelection();
@@ -100,11 +124,111 @@ TEST_F(HelpWindowsTest, MissingGuideIsReportedInAnInformationBox) {
     openOperatingGuide(nullptr, m_data); // the system actions: a real message box
     EXPECT_EQ(text, QStringLiteral("没找到help.chm这个文件，您可以重新下载安装软件！"));
 
-    std::ofstream(m_data / "help" / "index.html") << "<html></html>";
+    const fs::path guide = m_data / "help" / "index.html";
+    std::ofstream(guide) << "<html></html>";
     openOperatingGuide(nullptr, m_data, recording());
     ASSERT_EQ(m_opened.size(), 1);
     EXPECT_TRUE(m_opened.back().isLocalFile());
     EXPECT_TRUE(m_opened.back().toLocalFile().endsWith(QStringLiteral("/help/index.html")));
+    EXPECT_TRUE(m_shown.isEmpty());
+
+    // No browser: the person is told so.
+    m_opens = false;
+    openOperatingGuide(nullptr, m_data, recording());
+    EXPECT_EQ(m_shown,
+              QStringList{QString::fromStdString(tabwright::shell::guideNotOpened(guide))});
+}
+
+// The folder the build puts beside tabwright: "操作指南" opens its manual and every topic of
+// "常见问题视频演示" plays a recording that is there.
+TEST_F(HelpWindowsTest, TheProgramsFolderHasTheManualAndEveryTopicsRecording) {
+    const fs::path program = TW_PROGRAM_DIR;
+    openOperatingGuide(nullptr, program, recording());
+    ASSERT_EQ(m_opened.size(), 1);
+    const fs::path guide = utf8(m_opened.back().toLocalFile());
+    EXPECT_EQ(guide, fs::absolute(program / "help" / "index.html"));
+    EXPECT_TRUE(fs::is_regular_file(guide));
+
+    VideoDemoDialog dialog(program, nullptr, recording());
+    for (int row = 0; row < dialog.topics()->count(); ++row) {
+        SCOPED_TRACE(dialog.topics()->item(row)->text().toStdString());
+        m_opened.clear();
+        dialog.topics()->setCurrentRow(row);
+        dialog.playButton()->click();
+        ASSERT_EQ(m_opened.size(), 1);
+        const fs::path video = utf8(m_opened.back().toLocalFile());
+        EXPECT_EQ(video.parent_path(), fs::absolute(program / "help" / "videos"));
+        EXPECT_EQ(video.extension(), ".webm");
+        EXPECT_TRUE(fs::is_regular_file(video));
+    }
+    EXPECT_TRUE(m_shown.isEmpty()) << m_shown.join('\n').toStdString();
+}
+
+namespace {
+
+// Clicks a window's "视频演示" with the program's folder as its data folder; what it opened.
+template <typename Window> std::vector<fs::path> clickVideo(Window& window) {
+    std::vector<fs::path> opened;
+    const auto open = [&opened](const fs::path& file) {
+        opened.push_back(file);
+        return true;
+    };
+    window.setDataFolder(TW_PROGRAM_DIR);
+    if constexpr (requires { window.setFileOpener(open); }) {
+        window.setFileOpener(open);
+    } else {
+        window.setOpenFile(open);
+    }
+    auto* button = window.template findChild<QPushButton*>(QStringLiteral("video"));
+    EXPECT_TRUE(button);
+    if (button) {
+        EXPECT_EQ(button->text(), QStringLiteral("视频演示"));
+        button->click();
+    }
+    return opened;
+}
+
+} // namespace
+
+TEST_F(HelpWindowsTest, EveryWindowsDemonstrationButtonPlaysItsRecording) {
+    common::testing::ScriptedDialogs dialogs;
+    common::testing::RecordingProgress progress;
+    tabwright::shell::Session session(dialogs, progress, m_data / "path.ini");
+    ASSERT_EQ(session.openFile(fs::path(TW_EXAMPLES_DIR) / "demo.tz"),
+              tabwright::shell::OpenOutcome::Opened);
+    const std::string className = "初一(1)班";
+
+    std::vector<std::pair<std::string, std::vector<fs::path>>> played;
+    {
+        tabwright::conditions::ui::PlanDialog window(session, dialogs, className, nullptr);
+        played.emplace_back("第4步：输入班级教学计划", clickVideo(window));
+    }
+    {
+        tabwright::conditions::ui::PositionDialog window(
+            session, tabwright::conditions::PositionCase::ClassLimits, className, nullptr);
+        played.emplace_back("指定班级相应位置不排", clickVideo(window));
+    }
+    {
+        tabwright::reports::ui::ReportEditor window(session, dialogs, m_data / "printparameter.dll",
+                                                    nullptr);
+        played.emplace_back("编辑课表", clickVideo(window));
+    }
+    {
+        tabwright::reports::ui::TemplateExportWindow window(dialogs, nullptr);
+        played.emplace_back("将课表导出到Excel模板", clickVideo(window));
+    }
+    {
+        tabwright::reports::ui::ConditionImportDialog window(session, nullptr);
+        played.emplace_back("从excel导入排课条件", clickVideo(window));
+    }
+    for (const auto& [window, opened] : played) {
+        SCOPED_TRACE(window);
+        ASSERT_EQ(opened.size(), 1u);
+        EXPECT_EQ(opened[0].parent_path(), fs::path(TW_PROGRAM_DIR) / "help" / "videos");
+        EXPECT_EQ(opened[0].extension(), ".webm");
+        EXPECT_TRUE(fs::is_regular_file(opened[0]));
+    }
+    EXPECT_EQ(dialogs.shownTexts(), std::vector<std::string>{});
 }
 
 TEST_F(HelpWindowsTest, SkinCommandAppliesAndRemembersTheShippedSkin) {

@@ -1,6 +1,7 @@
 // Window tests, offscreen: open the demo school, schedule it, swap two lessons or be refused, the
 // grid's header and context menu, search the chooser, answer the close query, the splash window.
 #include "common/ui/chooser_dialog.h"
+#include "common/ui/qt_text.h"
 #include "tabwright/engine/scheduler/commands.h"
 #include "tabwright/shell/ui/grid_widget.h"
 #include "tabwright/shell/ui/main_window.h"
@@ -22,6 +23,7 @@
 #include <QTimer>
 
 #include <filesystem>
+#include <fstream>
 
 using namespace tabwright::shell;
 using namespace tabwright::shell::ui;
@@ -72,6 +74,34 @@ private:
 
 fs::path demo() { return fs::path(TW_EXAMPLES_DIR) / "demo.tz"; }
 
+// Answers every message box: questions with the given button, the rest with their first; keeps
+// the texts.
+class Answerer {
+public:
+    explicit Answerer(QMessageBox::StandardButton answer) {
+        m_timer.setInterval(10);
+        QObject::connect(&m_timer, &QTimer::timeout, [this, answer] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                texts << box->text();
+                QAbstractButton* chosen = box->button(answer);
+                (chosen ? chosen : box->buttons().first())->click();
+            }
+        });
+        m_timer.start();
+    }
+    QStringList texts;
+
+private:
+    QTimer m_timer;
+};
+
+// Runs a command as a person who answers Yes to its questions and closes its summary.
+bool runAnswered(MainWindow& window, tabwright::engine::RunSummary (
+                                         tabwright::engine::SchedulingCommands::*handler)()) {
+    Answerer boxes(QMessageBox::Yes);
+    return window.runCommand(handler);
+}
+
 void clickCell(GridWidget* grid, int row, int column) {
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
                       grid->visualRect(grid->model()->index(row, column)).center());
@@ -89,7 +119,8 @@ TEST(MainWindow, OpensTheDemoSchedulesItAndSwapsTwoLessons) {
     ASSERT_EQ(grid->rowCount(), 2 + 12);
     ASSERT_EQ(grid->columnCount(), 1 + 5 * 10);
     EXPECT_EQ(grid->item(2, 0)->text(), QStringLiteral("初一(1)班"));
-    EXPECT_EQ(grid->item(1, 1)->text(), QStringLiteral("1"));
+    EXPECT_EQ(grid->item(1, 1)->text(), QStringLiteral("早自习1"));
+    EXPECT_EQ(grid->item(1, 2)->text(), QStringLiteral("上午1"));
 
     // During the run the timetable commands are disabled and events are let through.
     QAction* run = window.action(QStringLiteral("排设所有班级所有课程(较连续)"));
@@ -97,7 +128,7 @@ TEST(MainWindow, OpensTheDemoSchedulesItAndSwapsTwoLessons) {
     bool disabledDuringRun = false;
     QTimer::singleShot(0, [&] { disabledDuringRun = !run->isEnabled(); });
     EXPECT_FALSE(window.session().modified());
-    ASSERT_TRUE(window.runCommand(&tabwright::engine::SchedulingCommands::N22Click));
+    ASSERT_TRUE(runAnswered(window, &tabwright::engine::SchedulingCommands::N22Click));
     EXPECT_TRUE(disabledDuringRun);
     // The status bar counts the lessons; a run that changed the timetable marks the document.
     EXPECT_TRUE(window.statusText().trimmed().startsWith(QStringLiteral("已排 ")));
@@ -147,6 +178,89 @@ TEST(MainWindow, OpensTheDemoSchedulesItAndSwapsTwoLessons) {
     EXPECT_TRUE(window.close());
 }
 
+TEST(MainWindow, AFileThatIsNoSchoolIsRefusedAndCannotBeSavedOver) {
+    const fs::path folder = settingsFile().parent_path();
+    fs::create_directories(folder);
+    const fs::path pdf = folder / "report.pdf";
+    const std::string pdfBytes =
+        "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n1 0 obj\n<< /Type /Catalog >>\nendobj\n" +
+        std::string(2000, 'x');
+    std::ofstream(pdf, std::ios::binary) << pdfBytes;
+    MainWindow window(settingsFile());
+    {
+        BoxWatcher boxes;
+        window.openFile(pdf);
+        // Ctrl+S right after: nothing to save, so no file dialog, and the PDF stays.
+        window.action(QStringLiteral("保存课表"))->trigger();
+        ASSERT_EQ(boxes.texts.size(), 2);
+        EXPECT_TRUE(boxes.texts[0].contains(QStringLiteral("report.pdf")));
+        EXPECT_TRUE(boxes.texts[0].contains(QStringLiteral("不是课表文件")));
+        EXPECT_EQ(boxes.texts[1], common::ui::qt(kNothingToSave));
+    }
+    EXPECT_TRUE(window.pictureShown());
+    EXPECT_FALSE(window.session().currentFile());
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Ordinel排课软件 V2018.88 增强版"));
+    std::ifstream in(pdf, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), pdfBytes);
+    fs::remove_all(folder);
+}
+
+TEST(MainWindow, AWholeSchoolRunOverATimetableAsksAndKeepsABackup) {
+    fs::remove_all(settingsFile().parent_path());
+    MainWindow window(settingsFile());
+    window.openFile(demo());
+    Session& session = window.session();
+    {
+        Answerer boxes(QMessageBox::Yes);
+        ASSERT_TRUE(window.runCommand(&tabwright::engine::SchedulingCommands::N22Click));
+        // The run says what it did.
+        ASSERT_FALSE(boxes.texts.isEmpty());
+        EXPECT_TRUE(boxes.texts.last().startsWith(QStringLiteral("排课完成：已排 ")))
+            << boxes.texts.last().toStdString();
+    }
+    // The courses class by class, position by position.
+    auto courses = [&session] {
+        std::vector<std::string> all;
+        for (const auto& schedule : session.engine().timetable) {
+            for (const auto& row : schedule.cells) {
+                for (const auto& cell : row) {
+                    all.push_back(cell.course + "/" + cell.secondCourse);
+                }
+            }
+        }
+        return all;
+    };
+    const std::vector<std::string> placed = courses();
+    const std::size_t backupsBefore = session.autoBackups().size();
+    {
+        // No (also the default button) keeps the timetable and makes no backup.
+        Answerer boxes(QMessageBox::No);
+        window.action(QStringLiteral("排设所有班级所有课程(较连续)"))->trigger();
+        ASSERT_EQ(boxes.texts.size(), 1);
+        EXPECT_TRUE(boxes.texts[0].contains(QStringLiteral("将被清除")))
+            << boxes.texts[0].toStdString();
+        EXPECT_EQ(courses(), placed);
+        EXPECT_EQ(session.autoBackups().size(), backupsBefore);
+    }
+    {
+        Answerer boxes(QMessageBox::Yes);
+        window.action(QStringLiteral("排设所有班级所有课程(较连续)"))->trigger();
+    }
+    ASSERT_EQ(session.autoBackups().size(), backupsBefore + 1);
+    // "课表恢复" lists the backup and brings the timetable before the run back.
+    QAction* restoreMenu = window.action(QStringLiteral("课表恢复"));
+    ASSERT_NE(restoreMenu, nullptr);
+    emit restoreMenu->menu()->aboutToShow();
+    const QString caption = common::ui::qt(session.autoBackups().front().caption);
+    QAction* backup = window.action(caption);
+    ASSERT_NE(backup, nullptr) << caption.toStdString();
+    backup->trigger();
+    EXPECT_EQ(courses(), placed);
+    EXPECT_TRUE(session.modified());
+    session.setModified(false);
+    fs::remove_all(settingsFile().parent_path());
+}
+
 TEST(MainWindow, TheSettingsWindowStoresTheSchedulingSettings) {
     MainWindow window(settingsFile());
     window.openFile(fs::path(TW_EXAMPLES_DIR) / "demo.tz");
@@ -172,7 +286,7 @@ TEST(MainWindow, TheSettingsWindowStoresTheSchedulingSettings) {
 TEST(MainWindow, ARefusedSwapShowsTheRuleAndKeepsTheSelection) {
     MainWindow window(settingsFile());
     window.openFile(demo());
-    ASSERT_TRUE(window.runCommand(&tabwright::engine::SchedulingCommands::N22Click));
+    ASSERT_TRUE(runAnswered(window, &tabwright::engine::SchedulingCommands::N22Click));
     GridWidget* grid = window.gridWidget();
     MainGrid& logic = window.grid();
 
@@ -269,7 +383,7 @@ TEST(MainWindow, TheContextMenuNamesTheCellUnderTheMouse) {
     grid->viewAction(GridWidget::ClassView)->trigger();
     EXPECT_TRUE(opened.empty());
 
-    ASSERT_TRUE(window.runCommand(&tabwright::engine::SchedulingCommands::N22Click));
+    ASSERT_TRUE(runAnswered(window, &tabwright::engine::SchedulingCommands::N22Click));
     int column = 1;
     while (column < grid->columnCount() && grid->item(2, column)->text().isEmpty()) {
         ++column;
@@ -421,7 +535,7 @@ TEST(MainWindow, YesToTheCourseFeatureQuestionOpensTheCourseWindow) {
 TEST(MainWindow, ThePrintMenuOpensTheReportEditor) {
     MainWindow window(settingsFile());
     window.openFile(demo());
-    ASSERT_TRUE(window.runCommand(&tabwright::engine::SchedulingCommands::N22Click));
+    ASSERT_TRUE(runAnswered(window, &tabwright::engine::SchedulingCommands::N22Click));
     QStringList opened;
     QString title;
     QTimer watcher;
@@ -463,7 +577,7 @@ TEST(MainWindow, ThePrintMenuOpensTheReportEditor) {
 TEST(MainWindow, TheCheckFinderAndStatisticsItemsOpenTheirWindows) {
     MainWindow window(settingsFile());
     window.openFile(demo());
-    ASSERT_TRUE(window.runCommand(&tabwright::engine::SchedulingCommands::N22Click));
+    ASSERT_TRUE(runAnswered(window, &tabwright::engine::SchedulingCommands::N22Click));
     QStringList opened;
     QTimer watcher;
     watcher.setInterval(10);

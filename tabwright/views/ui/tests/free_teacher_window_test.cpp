@@ -44,13 +44,17 @@ TEST(FreeTeacherWindow, StoresTwoConditionsAndQueries) {
     EXPECT_EQ(window.fromField(FreePart::Morning)->maximum(), 4);
     EXPECT_EQ(window.toField(FreePart::Afternoon)->maximum(), 3);
     EXPECT_EQ(window.partBox(FreePart::Evening)->text(), QStringLiteral("晚自习"));
+    // A five-day week offers its five days, no "星期六" or "星期天".
+    ASSERT_EQ(window.dayList()->count(), 5);
+    EXPECT_EQ(window.dayList()->item(0)->text(), QStringLiteral("星期一"));
+    EXPECT_EQ(window.dayList()->item(4)->text(), QStringLiteral("星期五"));
 
     enter(window, 1, FreePart::Morning, 3, 3);
     QTest::mouseClick(window.addButton(), Qt::LeftButton);
     enter(window, 2, FreePart::Morning, 1, 1);
     window.addCondition();
-    EXPECT_EQ(storeTexts(window), (QStringList{QStringLiteral("星期一（上:3--3；）"),
-                                               QStringLiteral("星期二（上:1--1；）")}));
+    EXPECT_EQ(storeTexts(window), (QStringList{QStringLiteral("星期一（上午3--3；）"),
+                                               QStringLiteral("星期二（上午1--1；）")}));
     QTest::mouseClick(window.queryButton(), Qt::LeftButton);
     EXPECT_EQ(window.resultBox()->toPlainText(), QStringLiteral("张三\n李四"));
 
@@ -65,7 +69,7 @@ TEST(FreeTeacherWindow, StoresTwoConditionsAndQueries) {
     // conditions and leaves the last result.
     window.storeList()->setCurrentRow(1);
     window.deleteCondition();
-    EXPECT_EQ(storeTexts(window), QStringList{QStringLiteral("星期一（上:3--3；）")});
+    EXPECT_EQ(storeTexts(window), QStringList{QStringLiteral("星期一（上午3--3；）")});
     window.clearConditions();
     EXPECT_EQ(window.storeList()->count(), 0);
     window.query();
@@ -107,7 +111,7 @@ TEST(FreeTeacherWindow, UpperGradesAndTheStoreOutliveTheWindow) {
     EXPECT_FALSE(again.strictBox()->isChecked());
     EXPECT_FALSE(again.partBox(FreePart::Morning)->isChecked());
     EXPECT_TRUE(again.resultBox()->toPlainText().isEmpty());
-    EXPECT_EQ(storeTexts(again), QStringList{QStringLiteral("星期一（上:3--3；）")});
+    EXPECT_EQ(storeTexts(again), QStringList{QStringLiteral("星期一（上午3--3；）")});
 }
 
 TEST(FreeTeacherWindow, DoesNotOpenWithoutATimetable) {

@@ -3,12 +3,17 @@
 #include "tabwright/conditions/ui/floating_timetable.h"
 #include "tabwright/views/tests/view_fixture.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <numeric>
 
 using namespace tabwright::views;
 using tabwright::views::fixture::ViewFixture;
@@ -18,6 +23,9 @@ using tabwright::views::ui::ViewWindowState;
 namespace {
 
 struct WindowTest : ViewFixture {
+    WindowTest() = default;
+    explicit WindowTest(const fixture::Lines& lines) : ViewFixture(lines) {}
+
     ViewWindowState state;
     TimetableWindow window{session, state, nullptr};
 
@@ -97,4 +105,49 @@ TEST(TimetableWindow, TheFloatingTimetableJoinsClashesWithTwoAmpersands) {
     EXPECT_EQ(t.window.windowTitle(), QStringLiteral("[一班]课程表"));
     t.window.choosePopup(1, 0, 1); // the teacher's view: the floating window goes
     EXPECT_EQ(t.window.floating(), nullptr);
+}
+
+TEST(TimetableWindow, ColumnsFitTheirTextsAndShareTheSpareWidthUnlessTheSizeIsSet) {
+    // 张三 with a name far wider than a column of a few characters.
+    const std::string longName = "欧阳明远（初二年级组长兼2班班主任）";
+    fixture::Lines lines = fixture::viewSchool();
+    for (std::string& line : lines) {
+        for (std::size_t at; (at = line.find("张三")) != std::string::npos;) {
+            line.replace(at, std::string("张三").size(), longName);
+        }
+    }
+    WindowTest t(lines);
+    ASSERT_TRUE(t.window.start(ViewMode::Class, "一班"));
+    QTableWidget* grid = t.window.grid();
+    const QString name = QString::fromStdString(longName);
+    ASSERT_EQ(t.cellText(1, 0), QStringLiteral("语文\n") + name);
+    const QFontMetrics metrics(grid->font());
+    EXPECT_GE(grid->columnWidth(0), metrics.horizontalAdvance(name));
+
+    // Shown wider than the texts need: the columns fill the grid, none narrower than its text.
+    t.window.resize(1200, 700);
+    t.window.show();
+    QApplication::processEvents();
+    const QAbstractItemView& cells = *grid;
+    std::vector<int> widths;
+    for (int c = 0; c < grid->columnCount(); ++c) {
+        widths.push_back(grid->columnWidth(c));
+    }
+    EXPECT_EQ(std::accumulate(widths.begin(), widths.end(), 0), grid->viewport()->width());
+    EXPECT_GE(widths[0], metrics.horizontalAdvance(name));
+    for (int c = 0; c < grid->columnCount(); ++c) {
+        EXPECT_GT(widths[static_cast<std::size_t>(c)], cells.sizeHintForColumn(c)) << c;
+    }
+
+    // The popup's width applies to every column; the rows then grow to the wrapped text.
+    t.state.columnWidth = 50;
+    t.window.refresh();
+    for (int c = 0; c < grid->columnCount(); ++c) {
+        EXPECT_EQ(grid->columnWidth(c), 50);
+    }
+    EXPECT_GE(grid->rowHeight(1), 4 * metrics.lineSpacing());
+    t.state.rowHeight = 30;
+    t.window.refresh();
+    EXPECT_EQ(grid->rowHeight(1), 30);
+    t.window.hide();
 }
