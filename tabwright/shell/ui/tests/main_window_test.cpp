@@ -2,6 +2,8 @@
 // grid's header and context menu, search the chooser, answer the close query, the splash window.
 #include "common/ui/chooser_dialog.h"
 #include "common/ui/qt_text.h"
+#include "tabwright/document/tz_file.h"
+#include "tabwright/engine/school_file.h"
 #include "tabwright/engine/scheduler/commands.h"
 #include "tabwright/shell/ui/grid_widget.h"
 #include "tabwright/shell/ui/main_window.h"
@@ -258,6 +260,17 @@ TEST(MainWindow, AWholeSchoolRunOverATimetableAsksAndKeepsABackup) {
     EXPECT_EQ(courses(), placed);
     EXPECT_TRUE(session.modified());
     session.setModified(false);
+
+    // Saved and opened again, the status bar counts the placed lessons at once.
+    const fs::path saved = settingsFile().parent_path() / "saved.tz";
+    tabwright::document::ConditionDocument copy = session.document();
+    ASSERT_TRUE(tabwright::document::writeTzFile(
+                    saved, tabwright::engine::contentToSave(copy, session.engine()))
+                    .ok);
+    MainWindow reopened(settingsFile());
+    reopened.openFile(saved);
+    EXPECT_TRUE(reopened.statusText().trimmed().startsWith(QStringLiteral("已排 ")))
+        << reopened.statusText().toStdString();
     fs::remove_all(settingsFile().parent_path());
 }
 
