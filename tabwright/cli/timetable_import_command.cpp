@@ -97,6 +97,7 @@ int importTimetableCommand(const Arguments& a, std::ostream& out, std::ostream& 
         }
         return fail(err, std::string(reports::kTimetableImportFailed), kFailed);
     case reports::TimetableImportOutcome::Imported:
+    case reports::TimetableImportOutcome::Stopped: // not asked for here
         break;
     }
     document::ConditionDocument saved = school->document;

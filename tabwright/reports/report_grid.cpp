@@ -983,8 +983,11 @@ std::vector<std::vector<int>> cut(const Axis& axis, int page, long long firstRoo
                 if (pages.empty() && b + 1 < axis.noBreakBefore) {
                     return false;
                 }
+                // A merge that fits on a whole page is never cut, even where the first piece
+                // has less room.
+                const long long whole = pages.empty() ? page : page - repeatedSize;
                 return std::none_of(axis.spans.begin(), axis.spans.end(), [&](const auto& s) {
-                    return s.first <= b && b < s.second && axis.sum(s.first, s.second) <= room;
+                    return s.first <= b && b < s.second && axis.sum(s.first, s.second) <= whole;
                 });
             };
             int b = end - 1;
@@ -999,6 +1002,10 @@ std::vector<std::vector<int>> cut(const Axis& axis, int page, long long firstRoo
             }
             while (b >= start && !allowed(b)) {
                 --b;
+            }
+            if (b < start && pages.empty() && firstRoom >= 0) {
+                firstRoom = -1; // no allowed break in the room left: start on a new page
+                continue;
             }
             lastOnPage = b >= start ? b : end - 1;
         }

@@ -254,7 +254,8 @@ std::optional<std::string> templateMismatch(const spreadsheet::Sheet& sheet, con
 TimetableImportResult
 importTimetable(engine::Engine& engine, const document::ConditionDocument& document,
                 const spreadsheet::Sheet& sheet, const TimetableImportOptions& options,
-                common::Progress& progress, const EmptyClassesQuestion& clearEmptyClasses) {
+                common::Progress& progress, const EmptyClassesQuestion& clearEmptyClasses,
+                const std::function<bool()>& beforeChanging) {
     TimetableImportResult result;
     progress.open(std::string(kTimetableImportProgress));
     progress.setValue(0);
@@ -288,11 +289,13 @@ importTimetable(engine::Engine& engine, const document::ConditionDocument& docum
             result.importedClasses.push_back(c);
         }
     }
-    // Columns with no course at all: the class would only lose its lessons.
+    // Columns with no course at all: the class would only lose its lessons (when the import
+    // clears first, or takes blanks as empty cells).
     std::vector<int> emptyClasses;
     int emptyLessons = 0;
     const int lastRow = 1 + engine.week.daycount * engine.week.periodcount();
-    for (int i = 0; i < classCount; ++i) {
+    const bool blanksClear = options.clearFirst || !options.skipBlanks;
+    for (int i = 0; blanksClear && i < classCount; ++i) {
         const int column = kFirstClassColumn + i;
         const int c = engine.classIndex(sheet.text(0, column));
         if (c < 0 || std::find(emptyClasses.begin(), emptyClasses.end(), c) != emptyClasses.end()) {
@@ -319,6 +322,10 @@ importTimetable(engine::Engine& engine, const document::ConditionDocument& docum
         return std::find(result.importedClasses.begin(), result.importedClasses.end(), c) !=
                result.importedClasses.end();
     };
+    if (!result.importedClasses.empty() && beforeChanging && !beforeChanging()) {
+        result.outcome = TimetableImportOutcome::Stopped;
+        return result;
+    }
 
     // Kept so that a failed apply loses nothing, and to tell what changed.
     std::vector<engine::classschedule> before;
@@ -433,17 +440,16 @@ runTimetableImport(shell::Session& session,
                         *chosen + "：工作簿中没有工作表，不是课程表导入模板。");
         return std::nullopt;
     }
-    // What the import replaces can be had back from "课表恢复".
-    if (session.engine().hasPlacedLessons() && !session.autoBackup()) {
-        return std::nullopt;
-    }
     TimetableImportResult result = importTimetable(
         session.engine(), session.document(), read.workbook->sheets().front(),
-        session.timetableImportOptions(), session.progress(), [&dialogs](int classes, int lessons) {
+        session.timetableImportOptions(), session.progress(),
+        [&dialogs](int classes, int lessons) {
             return dialogs.ask(emptyClassesQuestion(classes, lessons),
                                common::Buttons::YesNoDefaultNo,
                                common::MessageKind::Warning) == common::Answer::Yes;
-        });
+        },
+        // What the import replaces can be had back from "课表恢复".
+        [&session] { return !session.engine().hasPlacedLessons() || session.autoBackup(); });
     if (result.changed()) {
         session.setModified(true);
     }
@@ -463,6 +469,8 @@ runTimetableImport(shell::Session& session,
     case TimetableImportOutcome::Imported:
         dialogs.message(common::MessageKind::Information, std::string(kTimetableImportFinished));
         break;
+    case TimetableImportOutcome::Stopped:
+        break; // the backup said why
     }
     return result;
 }

@@ -60,6 +60,7 @@ enum class TimetableImportOutcome {
     Imported,    // both passes ran
     Refused,     // the sheet is not a template of this week: nothing changed
     ApplyFailed, // restrictions and fixed lessons could not be applied: the classes as they were
+    Stopped,     // beforeChanging said no: nothing changed
 };
 
 struct TimetableImportResult {
@@ -84,13 +85,16 @@ struct TimetableImportResult {
 // A class whose column the template leaves wholly empty would lose every lesson (cleared first,
 // or blank by blank): such classes are emptied only when clearEmptyClasses, asked once with how
 // many classes would lose how many placed lessons, says so; otherwise (and without it) they stay
-// as they were and are not counted as imported.
+// as they were and are not counted as imported. beforeChanging runs once the sheet is known to be
+// a template of this week and the question is answered, before the first class changes (the
+// desktop program's automatic backup); false stops the import with nothing changed.
 using EmptyClassesQuestion = std::function<bool(int classes, int lessons)>;
 
 TimetableImportResult
 importTimetable(engine::Engine& engine, const document::ConditionDocument& document,
                 const spreadsheet::Sheet& sheet, const TimetableImportOptions& options,
-                common::Progress& progress, const EmptyClassesQuestion& clearEmptyClasses = {});
+                common::Progress& progress, const EmptyClassesQuestion& clearEmptyClasses = {},
+                const std::function<bool()>& beforeChanging = {});
 
 // The question of the desktop program for EmptyClassesQuestion.
 std::string emptyClassesQuestion(int classes, int lessons);

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace tabwright::shell {
 
@@ -64,54 +67,83 @@ bool isDigits(std::string_view text) {
 
 } // namespace
 
-std::string autoBackupPrefix(const std::optional<fs::path>& school) {
-    if (!school) {
-        return "未命名-";
-    }
-    return school->stem().string() + "-" + pathKey(*school) + "-";
+std::string autoBackupPrefix(const fs::path& school) {
+    return school.stem().string() + "-" + pathKey(school) + "-";
 }
 
-fs::path newAutoBackupName(const fs::path& folder, const std::optional<fs::path>& school,
-                           const std::tm& now) {
-    char stamp[96];
-    std::snprintf(stamp, sizeof stamp, "%04d%02d%02d-%02d%02d%02d-", now.tm_year + 1900,
-                  now.tm_mon + 1, now.tm_mday, now.tm_hour, now.tm_min, now.tm_sec);
-    // One more than the newest of this second, so that a pruned oldest number is never reused.
-    const std::string start = autoBackupPrefix(school) + stamp;
-    int next = 1;
+std::string unsavedBackupPrefix(std::string_view token) {
+    return "未命名-" + std::string(token) + "-";
+}
+
+namespace {
+
+// The stamp and sequence of a backup name of the prefix ("yyyymmdd-hhmmss", n); nothing for a
+// file of another prefix or shape.
+std::optional<std::pair<std::string, int>> stampOf(const std::string& name,
+                                                   const std::string& prefix) {
+    if (name.size() != prefix.size() + kStampPattern.size() || name.rfind(prefix, 0) != 0) {
+        return std::nullopt;
+    }
+    const std::string_view stamp = std::string_view(name).substr(prefix.size());
+    if (!isDigits(stamp.substr(0, 8)) || stamp[8] != '-' || !isDigits(stamp.substr(9, 6)) ||
+        stamp[15] != '-' || !isDigits(stamp.substr(16, 2)) || stamp.substr(18) != ".tz") {
+        return std::nullopt;
+    }
+    return std::pair{std::string(stamp.substr(0, 15)), std::stoi(std::string(stamp.substr(16, 2)))};
+}
+
+std::vector<fs::path> filesIn(const fs::path& folder) {
+    std::vector<fs::path> files;
     std::error_code ec;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        if (name.size() == start.size() + 5 && name.rfind(start, 0) == 0 &&
-            isDigits(std::string_view(name).substr(start.size(), 2))) {
-            next = std::max(next, std::stoi(name.substr(start.size(), 2)) + 1);
+        files.push_back(it->path());
+    }
+    return files;
+}
+
+} // namespace
+
+std::optional<fs::path> newAutoBackupName(const fs::path& folder, const std::string& prefix,
+                                          const std::tm& now) {
+    char text[96];
+    std::snprintf(text, sizeof text, "%04d%02d%02d-%02d%02d%02d", now.tm_year + 1900,
+                  now.tm_mon + 1, now.tm_mday, now.tm_hour, now.tm_min, now.tm_sec);
+    std::string stamp = text;
+    int next = 1;
+    // After the newest there is: a clock that went back must not make the new one the oldest.
+    for (const fs::path& file : filesIn(folder)) {
+        if (const auto found = stampOf(file.filename().string(), prefix)) {
+            if (found->first > stamp) {
+                stamp = found->first;
+                next = found->second + 1;
+            } else if (found->first == stamp) {
+                next = std::max(next, found->second + 1);
+            }
         }
+    }
+    if (next > 99) {
+        return std::nullopt;
     }
     char sequence[16];
-    std::snprintf(sequence, sizeof sequence, "%02d.tz", std::min(next, 99));
-    return folder / (start + sequence);
+    std::snprintf(sequence, sizeof sequence, "-%02d.tz", next);
+    return folder / (prefix + stamp + sequence);
 }
 
-std::vector<AutoBackup> autoBackupsIn(const fs::path& folder,
-                                      const std::optional<fs::path>& school) {
-    const std::string prefix = autoBackupPrefix(school);
+std::vector<AutoBackup> autoBackupsIn(const fs::path& folder, const std::string& prefix) {
     std::vector<AutoBackup> found;
-    std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        if (name.size() != prefix.size() + kStampPattern.size() || name.rfind(prefix, 0) != 0) {
+    for (const fs::path& file : filesIn(folder)) {
+        const auto stamp = stampOf(file.filename().string(), prefix);
+        if (!stamp) {
             continue;
         }
-        const std::string_view stamp = std::string_view(name).substr(prefix.size());
-        // yyyymmdd-hhmmss-nn.tz
-        if (!isDigits(stamp.substr(0, 8)) || stamp[8] != '-' || !isDigits(stamp.substr(9, 6)) ||
-            stamp[15] != '-' || !isDigits(stamp.substr(16, 2)) || stamp.substr(18) != ".tz") {
-            continue;
+        const std::string& s = stamp->first;
+        std::string caption = "自动备份 " + s.substr(0, 4) + "-" + s.substr(4, 2) + "-" +
+                              s.substr(6, 2) + " " + s.substr(9, 2) + ":" + s.substr(11, 2) + ":" +
+                              s.substr(13, 2);
+        if (stamp->second > 1) {
+            caption += "（" + std::to_string(stamp->second) + "）";
         }
-        const std::string s(stamp);
-        found.push_back({it->path(), "自动备份 " + s.substr(0, 4) + "-" + s.substr(4, 2) + "-" +
-                                         s.substr(6, 2) + " " + s.substr(9, 2) + ":" +
-                                         s.substr(11, 2) + ":" + s.substr(13, 2)});
+        found.push_back({file, std::move(caption)});
     }
     std::sort(found.begin(), found.end(), [](const AutoBackup& a, const AutoBackup& b) {
         return a.file.filename().string() > b.file.filename().string();
@@ -119,11 +151,24 @@ std::vector<AutoBackup> autoBackupsIn(const fs::path& folder,
     return found;
 }
 
-void pruneAutoBackups(const fs::path& folder, const std::optional<fs::path>& school, int keep) {
-    const std::vector<AutoBackup> backups = autoBackupsIn(folder, school);
+void pruneAutoBackups(const fs::path& folder, const std::string& prefix, int keep,
+                      const fs::path& justWritten) {
+    const std::vector<AutoBackup> backups = autoBackupsIn(folder, prefix);
     std::error_code ec;
     for (std::size_t i = static_cast<std::size_t>(std::max(keep, 0)); i < backups.size(); ++i) {
-        fs::remove(backups[i].file, ec);
+        if (backups[i].file != justWritten) {
+            fs::remove(backups[i].file, ec);
+        }
+    }
+}
+
+void renameAutoBackups(const fs::path& folder, const std::string& from, const std::string& to) {
+    std::error_code ec;
+    for (const fs::path& file : filesIn(folder)) {
+        const std::string name = file.filename().string();
+        if (stampOf(name, from)) {
+            fs::rename(file, folder / (to + name.substr(from.size())), ec);
+        }
     }
 }
 

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tabwright::shell {
@@ -24,27 +25,34 @@ std::filesystem::path emergencyBackupName(const std::filesystem::path& file, con
 bool rotateEarlierVersions(const std::filesystem::path& file);
 
 // Automatic backups, kept before work that may replace a timetable: in one folder, named
-// "<file name>-<path key>-yyyymmdd-hhmmss-nn.tz" so the backups of one school (its file's whole
-// path; "未命名" before the first save) sort oldest to newest and never mix with another's.
+// prefix + "yyyymmdd-hhmmss-nn.tz", where the prefix tells one school's backups from another's
+// (its file's name and a key of its whole path, or a key of its own while it has no file), so they
+// sort oldest to newest and never mix.
 inline constexpr int kAutoBackups = 10;
 
 struct AutoBackup {
     std::filesystem::path file;
-    std::string caption; // "自动备份 yyyy-mm-dd hh:mm:ss"
+    std::string
+        caption; // "自动备份 yyyy-mm-dd hh:mm:ss", with "（n）" for a second one that second
 };
 
-// The name prefix of a school's backups.
-std::string autoBackupPrefix(const std::optional<std::filesystem::path>& school);
-// A new backup name in the folder that no file has yet.
-std::filesystem::path newAutoBackupName(const std::filesystem::path& folder,
-                                        const std::optional<std::filesystem::path>& school,
-                                        const std::tm& now);
-// The school's backups in the folder, newest first.
+// The prefix of a saved school's backups, and of one not saved yet (token: the session's own).
+std::string autoBackupPrefix(const std::filesystem::path& school);
+std::string unsavedBackupPrefix(std::string_view token);
+// A new backup name that sorts after every backup of the prefix in the folder, even when the
+// clock went back; nothing when a hundred were taken in one second.
+std::optional<std::filesystem::path> newAutoBackupName(const std::filesystem::path& folder,
+                                                       const std::string& prefix,
+                                                       const std::tm& now);
+// The prefix's backups in the folder, newest first.
 std::vector<AutoBackup> autoBackupsIn(const std::filesystem::path& folder,
-                                      const std::optional<std::filesystem::path>& school);
-// Removes the school's backups beyond the newest keep.
-void pruneAutoBackups(const std::filesystem::path& folder,
-                      const std::optional<std::filesystem::path>& school, int keep);
+                                      const std::string& prefix);
+// Removes the prefix's backups beyond the newest keep, never the one just written.
+void pruneAutoBackups(const std::filesystem::path& folder, const std::string& prefix, int keep,
+                      const std::filesystem::path& justWritten);
+// Gives the backups of one prefix another (a school saved for the first time keeps its backups).
+void renameAutoBackups(const std::filesystem::path& folder, const std::string& from,
+                       const std::string& to);
 
 // The name with ".tz" added when it has no extension.
 std::filesystem::path withTzExtension(std::filesystem::path file);

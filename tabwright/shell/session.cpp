@@ -5,9 +5,11 @@
 #include "common/fields.h"
 #include "tabwright/document/markers.h"
 #include "tabwright/document/tz_file.h"
+#include "tabwright/engine/scheduler/commands.h"
 #include "tabwright/engine/school_file.h"
 #include "tabwright/shell/file_names.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
 
@@ -176,6 +178,7 @@ bool Session::newTimetable() {
     m_document.clear();
     m_invigilation.sheet.reset();
     m_currentFile.reset();
+    m_unsavedToken = newUnsavedToken();
     m_engine.reset();
     refresh();
     return true;
@@ -234,7 +237,7 @@ OpenOutcome Session::openFile(const fs::path& file) {
 }
 
 bool Session::hasSchool() const {
-    return !m_document.lines().empty() || !m_engine.timetable.empty() ||
+    return m_currentFile || !m_document.lines().empty() || !m_engine.timetable.empty() ||
            m_engine.pendingTimetable.has_value();
 }
 
@@ -290,6 +293,11 @@ bool Session::save() {
         return false;
     }
     m_modified = false;
+    if (!before) {
+        // The backups taken before the first save belong to the file now.
+        renameAutoBackups(autoBackupFolder(), unsavedBackupPrefix(m_unsavedToken),
+                          autoBackupPrefix(*m_currentFile));
+    }
     rememberFolder(*m_currentFile);
     m_progress.setValue(100);
     m_progress.close();
@@ -297,6 +305,10 @@ bool Session::save() {
 }
 
 bool Session::backup() {
+    if (!hasSchool()) {
+        m_dialogs.message(MessageKind::Information, std::string(kNothingToSave));
+        return false;
+    }
     const std::optional<std::string> chosen =
         m_dialogs.chooseFile({common::FileMode::Save, "请输入课表名称", std::string(kTzFilter),
                               "tz", startFolder().string()});
@@ -331,41 +343,72 @@ bool Session::restore(int n) {
 bool Session::restoreFrom(const fs::path& file) {
     // An earlier version asks for no password.
     std::optional<TzContent> content = readFile(file, false, nullptr).content;
-    if (!content) {
-        return false;
-    }
+    return content && restoreContent(std::move(*content));
+}
+
+bool Session::restoreContent(TzContent&& content) {
     m_modified = true;
-    m_document = ConditionDocument(std::move(content->conditionLines));
+    m_document = ConditionDocument(std::move(content.conditionLines));
     m_invigilation.sheet.reset();
-    loadTimetable(content->timetableLines, nullptr);
+    loadTimetable(content.timetableLines, nullptr);
     refresh();
     return true;
 }
 
 fs::path Session::autoBackupFolder() const { return m_settingsFile.parent_path() / "自动备份"; }
 
+std::string Session::newUnsavedToken() {
+    // Time and a counter: unique among the schools of this program run and across runs.
+    static unsigned counter = 0;
+    char token[48];
+    std::snprintf(token, sizeof token, "%lld%03u", static_cast<long long>(std::time(nullptr)),
+                  ++counter % 1000);
+    return token;
+}
+
+std::string Session::backupPrefix() const {
+    return m_currentFile ? autoBackupPrefix(*m_currentFile) : unsavedBackupPrefix(m_unsavedToken);
+}
+
 bool Session::autoBackup() {
     const fs::path folder = autoBackupFolder();
     std::error_code ec;
     fs::create_directories(folder, ec);
-    const fs::path file = newAutoBackupName(folder, m_currentFile, m_clock());
+    const std::string prefix = backupPrefix();
+    const std::optional<fs::path> file = newAutoBackupName(folder, prefix, m_clock());
     const common::FileResult written =
-        writeTzFile(file, engine::contentOf(m_document, m_engine), m_writer);
+        file ? writeTzFile(*file, engine::contentOf(m_document, m_engine), m_writer)
+             : common::FileResult{false, "同一秒内的自动备份太多"};
     if (!written.ok) {
         m_dialogs.message(MessageKind::Error, "自动备份没有成功，课表没有改动：" + written.error);
         return false;
     }
-    pruneAutoBackups(folder, m_currentFile, kAutoBackups);
+    pruneAutoBackups(folder, prefix, kAutoBackups, *file);
     return true;
 }
 
 std::vector<AutoBackup> Session::autoBackups() const {
-    return autoBackupsIn(autoBackupFolder(), m_currentFile);
+    return autoBackupsIn(autoBackupFolder(), backupPrefix());
+}
+
+bool Session::confirmClearing(int lessons) {
+    return m_dialogs.ask(engine::clearingQuestion(lessons), common::Buttons::YesNoDefaultNo,
+                         MessageKind::Warning) == Answer::Yes &&
+           autoBackup();
 }
 
 bool Session::restoreBackup(const fs::path& file) {
     std::error_code ec;
-    return fs::is_regular_file(file, ec) && restoreFrom(file);
+    if (!fs::is_regular_file(file, ec)) {
+        return false;
+    }
+    std::optional<TzContent> content = readFile(file, false, nullptr).content;
+    // The school as it is goes into the list first (read before, as the list may drop the
+    // oldest to make room).
+    if (!content || (hasSchool() && !autoBackup())) {
+        return false;
+    }
+    return restoreContent(std::move(*content));
 }
 
 bool Session::importFet() {
@@ -385,6 +428,7 @@ bool Session::importFet() {
     m_document = ConditionDocument(std::move(imported.content->conditionLines));
     m_invigilation.sheet.reset();
     m_currentFile.reset();
+    m_unsavedToken = newUnsavedToken();
     loadTimetable(imported.content->timetableLines, nullptr);
     m_modified = true;
     refresh();

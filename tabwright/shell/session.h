@@ -65,7 +65,7 @@ public:
     // since the last initialisation (or there was none). True when the tables are built.
     bool engineCurrent();
 
-    // True when there is a school to save: conditions, or a timetable.
+    // True when there is a school to save: a current file, conditions, or a timetable.
     bool hasSchool() const;
 
     // File commands. Each returns false when it was cancelled or failed.
@@ -81,8 +81,12 @@ public:
     bool autoBackup();
     std::vector<AutoBackup> autoBackups() const;
     std::filesystem::path autoBackupFolder() const;
+    // Before a command clears placed lessons: asks (engine::clearingQuestion, No the default)
+    // and, on Yes, takes a backup; true when the command may go on.
+    bool confirmClearing(int lessons);
     // Loads a backup as "课表恢复" loads an earlier version: the current file stays, the school
-    // counts as changed, no password is asked.
+    // counts as changed, no password is asked. The school as it was is backed up first, so a
+    // wrong choice can be undone the same way.
     bool restoreBackup(const std::filesystem::path& file);
     bool importConditions();
     // "导入FET文件…": a new, unsaved school from a file of the peer timetabler's format; tells
@@ -99,6 +103,7 @@ public:
     // After the week change rewrote the file: no file is current, the engine starts afresh.
     void forgetCurrentFile() {
         m_currentFile.reset();
+        m_unsavedToken = newUnsavedToken();
         m_engine.reset();
     }
     // The school type chosen in the week window (0-3), kept for the program run only; the Excel
@@ -145,9 +150,13 @@ private:
     // protected file is asked when askForPassword.
     engine::SchoolRead readFile(const std::filesystem::path& file, bool askForPassword,
                                 common::Progress* progress);
-    // Loads a timetable block into the engine after the document changed.
     // Loads the school of a file into the document and engine without changing the current file.
     bool restoreFrom(const std::filesystem::path& file);
+    bool restoreContent(document::TzContent&& content);
+    // The name prefix of this school's automatic backups; a school without a file has its own.
+    std::string backupPrefix() const;
+    static std::string newUnsavedToken();
+    // Loads a timetable block into the engine after the document changed.
     void loadTimetable(const std::optional<std::vector<std::string>>& block,
                        common::Progress* progress);
     void refresh();
@@ -159,6 +168,7 @@ private:
     document::ConditionDocument m_document;
     engine::Engine m_engine;
     std::optional<std::filesystem::path> m_currentFile;
+    std::string m_unsavedToken = newUnsavedToken(); // keys the backups until the first save
     bool m_modified = false;
     std::optional<int> m_schoolType;
     std::function<void()> m_refresh;

@@ -626,6 +626,26 @@ TEST(ReportGridPages, StackedTimetablesFillPagesInReadingOrder) {
     EXPECT_TRUE(paginate(grid, ReportKind::Stacked, 500, 0).empty());
 }
 
+// A timetable taller than a page goes on below the one before it; a merge that fits on a whole
+// page is not cut even where the room left is smaller than the merge, and when no break fits
+// that room the timetable starts on a new page.
+TEST(ReportGridPages, ATallTimetableCutBelowAnotherKeepsItsMergesWhole) {
+    for (const GridRange& tall : {GridRange{6, 1, 10, 1}, GridRange{5, 2, 10, 2}}) {
+        ReportGrid grid = stackedGrid({4, 10}, 50, 4, 50);
+        grid.merge(tall);
+        const std::vector<Page> pages = paginate(grid, ReportKind::Stacked, 250, 400);
+        std::vector<int> printed;
+        for (const Page& page : pages) {
+            for (const PageSlice& slice : page.slices) {
+                EXPECT_FALSE(cutsMerge(slice.rows, tall.firstRow, tall.lastRow))
+                    << tall.firstRow << "-" << tall.lastRow;
+                printed.insert(printed.end(), slice.rows.begin(), slice.rows.end());
+            }
+        }
+        EXPECT_EQ(printed, range(1, 14));
+    }
+}
+
 TEST(ReportGridPages, StackedBlocksAsLaidOutThatFitAreNeverSplit) {
     // Each block: title 30, days 30, two part rows 23, seven periods 30 = 316 pixels; 384 wide.
     const ReportGrid grid =

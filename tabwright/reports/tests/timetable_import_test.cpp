@@ -383,6 +383,22 @@ TEST(TimetableImport, ClassesLeftEmptyKeepTheirLessonsUnlessConfirmed) {
         EXPECT_EQ(f.at("初一3班", {2, 2}).course.empty(), agree);
         EXPECT_EQ(result.importedClasses.size(), agree ? 3u : 1u);
     }
+    // Neither clearing first nor taking blanks as empty: nothing would be lost, nothing asked.
+    {
+        ImportFixture f;
+        f.put("初一2班", "数学", {2, 3});
+        spreadsheet::Workbook book = f.blank();
+        ImportFixture::fill(book, 0, {4, 3}, "数学");
+        common::SilentProgress silent;
+        bool asked = false;
+        importTimetable(f.e(), f.session.document(), book.sheets().front(),
+                        options(false, true, false), silent, [&](int, int) {
+                            asked = true;
+                            return false;
+                        });
+        EXPECT_FALSE(asked);
+        EXPECT_EQ(f.at("初一2班", {2, 3}).course, "数学");
+    }
     // Through the command: a backup first, then the question, No by default keeps them.
     ImportFixture f;
     fs::remove_all(f.session.autoBackupFolder());

@@ -362,25 +362,60 @@ TEST_F(SessionTest, AutomaticBackupsAreListedNewestFirstAndTheLastTenKept) {
         m_session.document().appendLine("第" + std::to_string(n) + "次");
         ASSERT_TRUE(m_session.autoBackup());
     }
-    const std::vector<AutoBackup> backups = m_session.autoBackups();
+    std::vector<AutoBackup> backups = m_session.autoBackups();
     ASSERT_EQ(backups.size(), 10u);
-    EXPECT_EQ(backups.front().caption, "自动备份 2026-12-13 09:05:00");
+    // Twelve in one second (the test's clock): told apart by their number.
+    EXPECT_EQ(backups.front().caption, "自动备份 2026-12-13 09:05:00（12）");
     EXPECT_EQ(readBack(backups.front().file).conditionLines.back(), "第12次");
     EXPECT_EQ(readBack(backups.back().file).conditionLines.back(), "第3次");
     EXPECT_TRUE(readBack(backups.front().file).timetableLines);
+    // A clock that went back still files the next one as the newest.
+    m_session.setClock([] {
+        std::tm t{};
+        t.tm_year = 120;
+        t.tm_mday = 1;
+        return t;
+    });
+    m_session.document().appendLine("第13次");
+    ASSERT_TRUE(m_session.autoBackup());
+    backups = m_session.autoBackups();
+    ASSERT_EQ(backups.size(), 10u);
+    EXPECT_EQ(readBack(backups.front().file).conditionLines.back(), "第13次");
+
+    // Restoring one backs up the school as it is first, then brings the chosen one back as
+    // changed, the current file unchanged, even when it is the oldest the list keeps.
+    ASSERT_TRUE(m_session.restoreBackup(backups.back().file));
+    EXPECT_EQ(m_session.document().lines().back(), "第4次");
+    EXPECT_EQ(m_session.engine().cell(0, {1, 1})->course, "语文");
+    EXPECT_TRUE(m_session.modified());
+    EXPECT_EQ(*m_session.currentFile(), file);
+    EXPECT_EQ(readBack(m_session.autoBackups().front().file).conditionLines.back(), "第13次");
+    EXPECT_FALSE(m_session.restoreBackup(m_folder / "missing.tz"));
+
     // Another school's backups stay apart, even with the same file name elsewhere.
     fs::create_directories(m_folder / "other");
     const fs::path other = m_folder / "other" / "school.tz";
     fs::copy_file(file, other);
+    m_session.setModified(false);
     ASSERT_EQ(m_session.openFile(other), OpenOutcome::Opened);
     EXPECT_TRUE(m_session.autoBackups().empty());
-    // Restoring one brings its school back as changed, the current file unchanged.
-    ASSERT_TRUE(m_session.restoreBackup(backups.front().file));
-    EXPECT_EQ(m_session.document().lines().back(), "第12次");
-    EXPECT_EQ(m_session.engine().cell(0, {1, 1})->course, "语文");
-    EXPECT_TRUE(m_session.modified());
-    EXPECT_EQ(*m_session.currentFile(), other);
-    EXPECT_FALSE(m_session.restoreBackup(m_folder / "missing.tz"));
+}
+
+TEST_F(SessionTest, AnUnsavedSchoolHasBackupsOfItsOwnThatItsFirstSaveKeeps) {
+    m_session.document() = ConditionDocument(schoolLines());
+    ASSERT_TRUE(m_session.autoBackup());
+    ASSERT_EQ(m_session.autoBackups().size(), 1u);
+    // Another unsaved school does not see them.
+    m_dialogs.queueAnswer(Answer::No);
+    m_session.setModified(true);
+    ASSERT_TRUE(m_session.newTimetable());
+    EXPECT_TRUE(m_session.autoBackups().empty());
+    m_session.document() = ConditionDocument(schoolLines());
+    ASSERT_TRUE(m_session.autoBackup());
+    m_dialogs.queueFile((m_folder / "saved.tz").string());
+    ASSERT_TRUE(m_session.save());
+    ASSERT_EQ(m_session.autoBackups().size(), 1u);
+    EXPECT_EQ(readBack(m_session.autoBackups().front().file).conditionLines, schoolLines());
 }
 
 TEST_F(SessionTest, EarlierVersionsRotateAndRestore) {

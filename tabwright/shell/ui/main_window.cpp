@@ -58,6 +58,10 @@ using engine::SchedulingCommands;
 
 namespace {
 
+// Where a newcomer starts, in the status bar until there is a timetable to count.
+const QString kHint = QStringLiteral(
+    "  快速上手：使用说明 ▸ 操作指南 ▸ 一个排课的简单示例；视频演示：工具栏最右边的按钮");
+
 // The picture that covers the grid area until a file is opened or a timetable is built.
 class PicturePanel final : public QWidget {
 public:
@@ -119,10 +123,7 @@ MainWindow::MainWindow(const std::filesystem::path& settingsFile, QWidget* paren
     m_gridWidget->setViewHandler([this](int kind, const QString& name) {
         openView(static_cast<views::ViewMode>(kind + 1), utf8(name));
     });
-    m_status = new QLabel(
-        QStringLiteral(
-            "  快速上手：使用说明 ▸ 操作指南 ▸ 一个排课的简单示例；视频演示：工具栏最右边的按钮"),
-        this);
+    m_status = new QLabel(kHint, this);
     statusBar()->addWidget(m_status, 1);
     statusBar()->addPermanentWidget(
         new QLabel(QStringLiteral("问题与建议：请联系学校的信息管理员"), this));
@@ -168,7 +169,8 @@ void MainWindow::refreshAll() {
 void MainWindow::showPlacedCount() {
     const engine::Engine& e = m_session->engine();
     if (!e.initialised || e.timetable.empty() || !e.hasPlacedLessons()) {
-        return; // keep the hint until there is a timetable to count
+        m_status->setText(kHint); // nothing to count: the newcomer's hint again
+        return;
     }
     m_status->setText(QStringLiteral("  ") + qt(engine::placedText(engine::lessonCounts(e))));
 }
@@ -269,11 +271,7 @@ bool MainWindow::runCommand(engine::RunSummary (SchedulingCommands::*handler)(),
     SchedulingCommands commands(m_session->engine(), m_session->document(), *m_dialogs, *m_progress,
                                 random, m_options);
     // Days of work must not go at one click: ask, and keep a copy that "课表恢复" brings back.
-    commands.setBeforeClearing([this](int lessons) {
-        return m_dialogs->ask(engine::clearingQuestion(lessons), common::Buttons::YesNoDefaultNo,
-                              common::MessageKind::Warning) == common::Answer::Yes &&
-               m_session->autoBackup();
-    });
+    commands.setBeforeClearing([this](int lessons) { return m_session->confirmClearing(lessons); });
     const engine::RunSummary summary = (commands.*handler)();
     setRunning(false);
     // Only a timetable that changed needs saving.

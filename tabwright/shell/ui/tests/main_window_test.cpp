@@ -3,8 +3,8 @@
 #include "common/ui/chooser_dialog.h"
 #include "common/ui/qt_text.h"
 #include "tabwright/document/tz_file.h"
-#include "tabwright/engine/school_file.h"
 #include "tabwright/engine/scheduler/commands.h"
+#include "tabwright/engine/school_file.h"
 #include "tabwright/shell/ui/grid_widget.h"
 #include "tabwright/shell/ui/main_window.h"
 #include "tabwright/shell/ui/splash_window.h"
@@ -26,6 +26,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 
 using namespace tabwright::shell;
 using namespace tabwright::shell::ui;
@@ -37,7 +38,8 @@ namespace {
 fs::path settingsFile() {
     return fs::temp_directory_path() /
            ("tw_window_test_" +
-            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name())) /
+            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+            std::to_string(::getpid())) /
            "path.ini";
 }
 
