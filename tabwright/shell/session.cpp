@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <random>
 #include <unistd.h>
 
 namespace tabwright::shell {
@@ -358,11 +359,10 @@ bool Session::restoreContent(TzContent&& content) {
 fs::path Session::autoBackupFolder() const { return m_settingsFile.parent_path() / "自动备份"; }
 
 std::string Session::newUnsavedToken() {
-    // Time and a counter: unique among the schools of this program run and across runs.
-    static unsigned counter = 0;
-    char token[48];
-    std::snprintf(token, sizeof token, "%lld%03u", static_cast<long long>(std::time(nullptr)),
-                  ++counter % 1000);
+    // Random, so two unsaved schools, in this run or another, never share their backups.
+    std::random_device device;
+    char token[32];
+    std::snprintf(token, sizeof token, "%08x%08x", device(), device());
     return token;
 }
 
