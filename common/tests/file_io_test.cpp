@@ -1,4 +1,5 @@
 #include "common/file_io.h"
+#include "common/testing/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +9,7 @@
 namespace fs = std::filesystem;
 
 TEST(FileIo, VerifiedWriteReplacesOrLeavesTheOldFileIntact) {
-    const fs::path folder = fs::temp_directory_path() / "tw_file_io_test";
+    const fs::path folder = common::testing::uniqueTempFolder("tw_file_io_test");
     fs::remove_all(folder);
     fs::create_directories(folder);
     const fs::path target = folder / "课表.tz";

@@ -1,3 +1,4 @@
+#include "common/testing/temp_folder.h"
 #include "spreadsheet/workbook.h"
 #include "spreadsheet/xlsx_writer.h"
 
@@ -118,7 +119,7 @@ TEST(Workbook, AnOfficeSuiteReadsWhatWeWrite) {
         GTEST_SKIP() << "soffice is not installed";
     }
     const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / "tw_spreadsheet_soffice";
+        common::testing::uniqueTempFolder("tw_spreadsheet_soffice");
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     Workbook book;

@@ -1,3 +1,4 @@
+#include "common/testing/temp_folder.h"
 #include "spreadsheet/xlsx_reader.h"
 
 #include "common/file_io.h"
@@ -345,7 +346,7 @@ TEST(XlsxReaderFiles, HandWrittenParts) {
 }
 
 TEST(XlsxReaderFiles, ReadWorkbookTakesAZipWhateverItsName) {
-    const auto path = std::filesystem::temp_directory_path() / "xlsx_reader_test_成绩.xls";
+    const auto path = common::testing::uniqueTempFolder("xlsx_reader_test_成绩") / "成绩.xls";
     std::filesystem::copy_file(kData + "/xlsx_handmade.xlsx", path,
                                std::filesystem::copy_options::overwrite_existing);
     const ReadResult result = readWorkbook(path.string());

@@ -1,3 +1,4 @@
+#include "common/testing/temp_folder.h"
 #include "tabwright/cli/cli.h"
 
 #include "common/codepage.h"
@@ -22,10 +23,7 @@ namespace {
 class CliTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_folder =
-            fs::temp_directory_path() /
-            ("tw_cli_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-             "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        m_folder = common::testing::uniqueTempFolder("tw_cli_test");
         fs::remove_all(m_folder);
         fs::create_directories(m_folder);
     }

@@ -1,3 +1,4 @@
+#include "common/testing/temp_folder.h"
 #include "tabwright/cli/cli.h"
 
 #include "spreadsheet/xlsx_writer.h"
@@ -28,9 +29,7 @@ const std::string kTable = "\t语文\ts+语文\tz+语文\n初一1班\t张三\t5\
 class ConditionImportCliTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_folder = fs::temp_directory_path() /
-                   ("tw_condition_import_cli_" +
-                    std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        m_folder = common::testing::uniqueTempFolder("tw_condition_import_cli");
         fs::remove_all(m_folder);
         fs::create_directories(m_folder);
         m_school = m_folder / "school.tz";

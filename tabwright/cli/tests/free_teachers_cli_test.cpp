@@ -1,3 +1,4 @@
+#include "common/testing/temp_folder.h"
 #include "tabwright/cli/cli.h"
 
 #include "common/codepage.h"
@@ -85,9 +86,7 @@ const std::vector<std::string> kSchool = {
 class FreeTeachersCli : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_folder = fs::temp_directory_path() /
-                   ("tw_free_teachers_cli_" +
-                    std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        m_folder = common::testing::uniqueTempFolder("tw_free_teachers_cli");
         fs::remove_all(m_folder);
         fs::create_directories(m_folder);
         std::string bytes;

@@ -1,3 +1,4 @@
+#include "common/testing/temp_folder.h"
 #include "tabwright/cli/cli.h"
 #include "tabwright/cli/command_support.h"
 
@@ -29,9 +30,7 @@ const std::string kSecond = "2024-01-11\n(14:00--16:00)";
 class InvigilateCliTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_folder = fs::temp_directory_path() /
-                   ("tw_invigilate_cli_" +
-                    std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        m_folder = common::testing::uniqueTempFolder("tw_invigilate_cli");
         fs::remove_all(m_folder);
         fs::create_directories(m_folder);
     }

@@ -1,3 +1,4 @@
+#include "common/testing/temp_folder.h"
 #include "tabwright/cli/cli.h"
 #include "tabwright/cli/command_support.h"
 #include "tabwright/views/teaching_load.h"
@@ -18,9 +19,7 @@ namespace {
 class TeachingLoadCliTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        s_folder = fs::temp_directory_path() /
-                   ("tw_teaching_load_cli_" +
-                    std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+        s_folder = common::testing::uniqueTempFolder("tw_teaching_load_cli");
         fs::remove_all(s_folder);
         fs::create_directories(s_folder);
         s_school = s_folder / "demo.tz";

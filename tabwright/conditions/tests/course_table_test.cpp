@@ -1,3 +1,4 @@
+#include "common/testing/temp_folder.h"
 #include "tabwright/conditions/course_table.h"
 
 #include "common/progress.h"
@@ -288,9 +289,8 @@ TEST(CourseTableTest, CloseAsksOnlyAfterChanges) {
     for (const Case& c : cases) {
         ScriptedDialogs dialogs;
         common::SilentProgress progress;
-        tabwright::shell::Session session(dialogs, progress,
-                                          std::filesystem::temp_directory_path() /
-                                              "tw_course_table" / "path.ini");
+        tabwright::shell::Session session(
+            dialogs, progress, common::testing::uniqueTempFolder("tw_course_table") / "path.ini");
         CourseTable table;
         table.load(session.document());
         EXPECT_EQ(confirmCourseClose(session, table, dialogs), CourseCloseStep::Close);

@@ -1,3 +1,4 @@
+#include "common/testing/temp_folder.h"
 #include "tabwright/conditions/entity_tables.h"
 
 #include "common/codepage.h"
@@ -557,7 +558,7 @@ TEST(NameFile, ReadsUtf8OrGb18030AndSkipsEmptyLines) {
 }
 
 TEST(NameFile, ChooseNameFileReadsTheChosenFileOrSaysWhy) {
-    const auto folder = std::filesystem::temp_directory_path() / "tw_name_file_test";
+    const auto folder = common::testing::uniqueTempFolder("tw_name_file_test");
     std::filesystem::create_directories(folder);
     const auto good = folder / "good.txt";
     const auto bad = folder / "bad.txt";

@@ -1,3 +1,4 @@
+#include "common/testing/temp_folder.h"
 #include "tabwright/conditions/linked_courses.h"
 
 #include "common/progress.h"
@@ -62,7 +63,7 @@ struct Fixture {
 
     explicit Fixture(Lines lines = school())
         : session(dialogs, progress,
-                  std::filesystem::temp_directory_path() / "tw_linked_courses" / "path.ini") {
+                  common::testing::uniqueTempFolder("tw_linked_courses") / "path.ini") {
         session.document() = ConditionDocument(std::move(lines));
     }
 

@@ -1,3 +1,4 @@
+#include "common/testing/temp_folder.h"
 #include "tabwright/conditions/position_editor.h"
 
 #include "common/testing/scripted_dialogs.h"
@@ -81,9 +82,8 @@ Lines school() {
 struct Fixture {
     ScriptedDialogs dialogs;
     RecordingProgress progress;
-    tabwright::shell::Session session{dialogs, progress,
-                                      std::filesystem::temp_directory_path() / "tw_position_tests" /
-                                          "path.ini"};
+    tabwright::shell::Session session{
+        dialogs, progress, common::testing::uniqueTempFolder("tw_position_tests") / "path.ini"};
 
     explicit Fixture(Lines lines = school()) { session.document() = ConditionDocument(lines); }
     void add(const std::string& section, const Lines& content) {

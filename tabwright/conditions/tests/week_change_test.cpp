@@ -1,3 +1,4 @@
+#include "common/testing/temp_folder.h"
 #include "tabwright/conditions/week_change.h"
 
 #include "common/file_io.h"
@@ -228,9 +229,7 @@ TEST(ApplyWeekToDocumentTest, AppendsOnlyAMissingWeekAndComparesTheFields) {
 class ChangeWeekTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_folder = fs::temp_directory_path() /
-                   ("tw_week_" +
-                    std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        m_folder = common::testing::uniqueTempFolder("tw_week");
         fs::remove_all(m_folder);
         fs::create_directories(m_folder);
         m_file = m_folder / "学校.tz";
@@ -318,7 +317,9 @@ TEST_F(ChangeWeekTest, TheSessionNeedsACurrentFileAndIsEmptiedAfterwards) {
 // The week window's OK, headless: every question and message goes through the dialogs.
 class ConfirmWeekTest : public ChangeWeekTest {
 protected:
-    ConfirmWeekTest() : m_session(m_dialogs, m_progress, fs::temp_directory_path() / "tw_cw.ini") {}
+    ConfirmWeekTest()
+        : m_session(m_dialogs, m_progress,
+                    common::testing::uniqueTempFolder("tw_cw") / "path.ini") {}
 
     void openFile() {
         ASSERT_EQ(m_session.openFile(m_file), tabwright::shell::OpenOutcome::Opened);

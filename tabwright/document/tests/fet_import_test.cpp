@@ -1,3 +1,4 @@
+#include "common/testing/temp_folder.h"
 #include "tabwright/document/fet/fet_import.h"
 
 #include "tabwright/document/condition_document.h"
@@ -553,9 +554,7 @@ TEST(FetImport, ReadsAFileFromDiskWithAByteOrderMark) {
     FetSchoolText school;
     school.activities = fetActivity(1, "数学", {"张三"}, {"初一1班"});
     const std::filesystem::path path =
-        std::filesystem::temp_directory_path() /
-        ("tw_fet_import_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-         ".fet");
+        common::testing::uniqueTempFolder("tw_fet_import") / "school.fet";
     std::ofstream(path, std::ios::binary) << "\xEF\xBB\xBF" << school.text();
     const FetImport result = importFetFile(path);
     std::filesystem::remove(path);

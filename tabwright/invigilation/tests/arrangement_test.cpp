@@ -1,3 +1,4 @@
+#include "common/testing/temp_folder.h"
 #include "tabwright/invigilation/arrangement.h"
 
 #include "common/fields.h"
@@ -338,8 +339,7 @@ TEST(Arrangement, TheSessionRefusesTheGradeOptionWithoutATimetable) {
     ScriptedDialogs dialogs;
     RecordingProgress progress;
     shell::Session session(dialogs, progress,
-                           std::filesystem::temp_directory_path() / "tw_arrangement_test" /
-                               "path.ini");
+                           common::testing::uniqueTempFolder("tw_arrangement_test") / "path.ini");
     Tables t;
     t.rooms = {room("A", 1)};
     t.plan = {exam(day(0), {{"语文", "", {"A"}}})};
@@ -615,8 +615,7 @@ TEST(Arrangement, AnOccupiedDayBeyondTheWeekExcludesNobody) {
     ScriptedDialogs dialogs;
     RecordingProgress progress;
     shell::Session session(dialogs, progress,
-                           std::filesystem::temp_directory_path() / "tw_invigilation_tests" /
-                               "path.ini");
+                           common::testing::uniqueTempFolder("tw_invigilation_tests") / "path.ini");
     session.document() = document::ConditionDocument(
         {"weekcount_begin", "5|0|4|3|0|", "weekcount_end", "course_begin",
          "语文|自动|自动|是|不是|正常|无所谓||", "course_end", "teacher_begin", "张三|",

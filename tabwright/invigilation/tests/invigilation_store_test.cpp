@@ -1,3 +1,4 @@
+#include "common/testing/temp_folder.h"
 #include "tabwright/invigilation/invigilation_store.h"
 
 #include "common/codepage.h"
@@ -79,7 +80,7 @@ int menuIndex(const std::vector<MenuItem>& items, std::string_view caption) {
 struct TempFolder {
     fs::path path;
     explicit TempFolder(const std::string& name)
-        : path(fs::temp_directory_path() / ("tw_invigilation_" + name)) {
+        : path(common::testing::uniqueTempFolder("tw_invigilation_" + name)) {
         fs::remove_all(path);
         fs::create_directories(path);
     }

@@ -1,3 +1,4 @@
+#include "common/testing/temp_folder.h"
 #include "tabwright/reports/basic_export.h"
 
 #include "common/testing/scripted_dialogs.h"
@@ -194,7 +195,7 @@ struct SessionFixture {
     common::testing::ScriptedDialogs dialogs;
     common::testing::RecordingProgress progress;
     shell::Session session{dialogs, progress,
-                           fs::temp_directory_path() / "tw_basic_export_tests" / "path.ini"};
+                           common::testing::uniqueTempFolder("tw_basic_export_tests") / "path.ini"};
 
     explicit SessionFixture(const Lines& lines = school()) {
         session.document() = document::ConditionDocument(lines);

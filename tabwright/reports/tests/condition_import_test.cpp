@@ -1,3 +1,4 @@
+#include "common/testing/temp_folder.h"
 #include "tabwright/reports/condition_import.h"
 
 #include "common/testing/scripted_dialogs.h"
@@ -59,7 +60,8 @@ struct SessionFixture {
     common::testing::ScriptedDialogs dialogs;
     common::testing::RecordingProgress progress;
     shell::Session session{dialogs, progress,
-                           fs::temp_directory_path() / "tw_condition_import_tests" / "path.ini"};
+                           common::testing::uniqueTempFolder("tw_condition_import_tests") /
+                               "path.ini"};
     explicit SessionFixture(const Lines& lines) {
         session.document() = document::ConditionDocument(lines);
     }
@@ -390,7 +392,7 @@ TEST(ConditionImport, WorkbookCellsWithSeparatorsAreRefused) {
 // The same table as .xlsx, as .xls and as copied text gives the same document. The sheet stops at
 // the first empty header and the first empty class name.
 TEST(ConditionImport, WorkbookFilesAndTextGiveTheSameDocument) {
-    const fs::path folder = fs::temp_directory_path() / "tw_condition_import_files";
+    const fs::path folder = common::testing::uniqueTempFolder("tw_condition_import_files");
     fs::remove_all(folder);
     fs::create_directories(folder);
     struct Cell {

@@ -1,3 +1,4 @@
+#include "common/testing/temp_folder.h"
 #include "tabwright/views/free_teachers.h"
 
 #include "tabwright/views/tests/view_fixture.h"
@@ -65,7 +66,7 @@ struct Finder {
     common::testing::ScriptedDialogs dialogs;
     common::testing::RecordingProgress progress;
     tabwright::shell::Session session{
-        dialogs, progress, std::filesystem::temp_directory_path() / "tw_views_tests" / "path.ini"};
+        dialogs, progress, common::testing::uniqueTempFolder("tw_views_tests") / "path.ini"};
     FreeTeacherState state;
 
     explicit Finder(bool ungraded = false) {

@@ -1,3 +1,4 @@
+#include "common/testing/temp_folder.h"
 #include "tabwright/views/timetable_view.h"
 
 #include "tabwright/conditions/entity_tables.h"
@@ -192,7 +193,7 @@ TEST(TimetableView, TheLockPadsTheTeacherLineAndSetsTheModifiedFlag) {
 
 TEST(TimetableView, TheLockSurvivesSaveReopenAndTheTeacherWindow) {
     const std::filesystem::path file =
-        std::filesystem::temp_directory_path() / "tw_views_lock_test" / "school.tz";
+        common::testing::uniqueTempFolder("tw_views_lock_test") / "school.tz";
     std::filesystem::create_directories(file.parent_path());
     {
         ViewTest t;

@@ -4,6 +4,7 @@
 // venue with room for one class and an English lesson the two classes share.
 
 #include "common/testing/scripted_dialogs.h"
+#include "common/testing/temp_folder.h"
 #include "tabwright/shell/session.h"
 
 #include <filesystem>
@@ -74,7 +75,7 @@ struct ViewFixture {
     common::testing::RecordingProgress progress;
     // Saving remembers the folder in path.ini: a file of the tests' own, never a real one.
     shell::Session session{dialogs, progress,
-                           std::filesystem::temp_directory_path() / "tw_views_tests" / "path.ini"};
+                           common::testing::uniqueTempFolder("tw_views_tests") / "path.ini"};
 
     explicit ViewFixture(const Lines& lines = viewSchool()) {
         session.document() = document::ConditionDocument(lines);

@@ -6,6 +6,7 @@
 
 #include "common/progress.h"
 #include "common/testing/scripted_dialogs.h"
+#include "common/testing/temp_folder.h"
 #include "tabwright/shell/session.h"
 
 #include <gtest/gtest.h>
@@ -17,8 +18,7 @@
 namespace tabwright::conditions::ui::testing {
 
 inline std::filesystem::path testFolder(const std::string& prefix) {
-    return std::filesystem::temp_directory_path() /
-           (prefix + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    return common::testing::uniqueTempFolder(prefix);
 }
 
 // A session over an empty document, its path.ini in a folder of the running test's own.

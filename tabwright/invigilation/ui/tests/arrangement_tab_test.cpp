@@ -1,3 +1,4 @@
+#include "common/testing/temp_folder.h"
 #include "tabwright/invigilation/ui/arrangement_tab.h"
 
 #include "common/testing/scripted_dialogs.h"
@@ -28,9 +29,7 @@ const std::string kFirst = "2024-01-10\n(08:00--10:00)";
 const std::string kSecond = "2024-01-11\n(14:00--16:00)";
 
 fs::path testFolder() {
-    const fs::path folder = fs::temp_directory_path() /
-                            (std::string("tw_arrangement_tab_") +
-                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    const fs::path folder = common::testing::uniqueTempFolder("tw_arrangement_tab");
     fs::create_directories(folder);
     return folder;
 }

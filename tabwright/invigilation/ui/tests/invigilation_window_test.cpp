@@ -1,3 +1,4 @@
+#include "common/testing/temp_folder.h"
 #include "tabwright/invigilation/ui/invigilation_window.h"
 
 #include "common/progress.h"
@@ -75,7 +76,7 @@ struct WindowFixture {
 
     explicit WindowFixture(const Lines& lines = school())
         : session(dialogs, progress,
-                  std::filesystem::temp_directory_path() / "tw_invigilation_window" / "path.ini") {
+                  common::testing::uniqueTempFolder("tw_invigilation_window") / "path.ini") {
         session.document() = tabwright::document::ConditionDocument(lines);
     }
 };

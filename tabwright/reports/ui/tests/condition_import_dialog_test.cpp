@@ -1,3 +1,4 @@
+#include "common/testing/temp_folder.h"
 #include "tabwright/reports/ui/condition_import_dialog.h"
 
 #include "common/testing/scripted_dialogs.h"
@@ -23,7 +24,8 @@ struct WindowFixture {
     common::testing::ScriptedDialogs dialogs;
     common::testing::RecordingProgress progress;
     shell::Session session{dialogs, progress,
-                           fs::temp_directory_path() / "tw_condition_import_ui" / "path.ini"};
+                           common::testing::uniqueTempFolder("tw_condition_import_ui") /
+                               "path.ini"};
     ConditionImportDialog window{session, nullptr};
     int weekWindows = 0;
     std::string clipboard;
@@ -98,7 +100,7 @@ TEST(ConditionImportDialog, ClipboardTableBecomesClassesAndPlans) {
 TEST(ConditionImportDialog, WorkbookWayHintsAndVideo) {
     WindowFixture f;
     f.session.setSchoolType(0);
-    const fs::path folder = fs::temp_directory_path() / "tw_condition_import_ui_book";
+    const fs::path folder = common::testing::uniqueTempFolder("tw_condition_import_ui_book");
     fs::create_directories(folder);
     spreadsheet::Workbook book;
     spreadsheet::Sheet& sheet = book.addSheet("Sheet1");

@@ -1,3 +1,4 @@
+#include "common/testing/temp_folder.h"
 #include "tabwright/reports/ui/excel_export.h"
 
 #include "common/testing/scripted_dialogs.h"
@@ -35,7 +36,7 @@ struct SessionFixture {
     common::testing::ScriptedDialogs dialogs;
     common::testing::RecordingProgress progress;
     shell::Session session{dialogs, progress,
-                           fs::temp_directory_path() / "tw_excel_export_tests" / "path.ini"};
+                           common::testing::uniqueTempFolder("tw_excel_export_tests") / "path.ini"};
 
     SessionFixture() {
         session.document() = document::ConditionDocument(

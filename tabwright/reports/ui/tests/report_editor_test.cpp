@@ -1,3 +1,4 @@
+#include "common/testing/temp_folder.h"
 #include "tabwright/reports/ui/report_editor.h"
 
 #include "common/file_io.h"
@@ -33,9 +34,7 @@ using views::fixture::ViewFixture;
 namespace {
 
 fs::path testFolder() {
-    const fs::path folder = fs::temp_directory_path() /
-                            (std::string("tw_report_editor_") +
-                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    const fs::path folder = common::testing::uniqueTempFolder("tw_report_editor");
     fs::create_directories(folder);
     return folder;
 }

@@ -1,3 +1,4 @@
+#include "common/testing/temp_folder.h"
 #include "tabwright/reports/ui/timetable_import_dialog.h"
 
 #include "common/testing/scripted_dialogs.h"
@@ -38,7 +39,8 @@ struct DialogTest {
     common::testing::ScriptedDialogs dialogs;
     common::testing::RecordingProgress progress;
     shell::Session session{dialogs, progress,
-                           fs::temp_directory_path() / "tw_timetable_import_ui" / "path.ini"};
+                           common::testing::uniqueTempFolder("tw_timetable_import_ui") /
+                               "path.ini"};
     shell::MainGrid grid{session};
     int reloads = 0;
     fs::path folder =
