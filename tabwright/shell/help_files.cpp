@@ -31,43 +31,48 @@ std::string guideNotOpened(const fs::path& file) {
            " 无法打开：系统中没有可以显示网页的浏览器。请安装网页浏览器后再试。";
 }
 
+namespace {
+
+struct Topic {
+    const char* caption;
+    const char* video; // several topics share a recording
+};
+
+// The demonstration window's topics in list order, each with its recording.
+constexpr Topic kTopics[] = {
+    {"一个排课的简单示例", "quick-start.webm"},
+    {"如何设置全校周课时特征", "conditions.webm"},
+    {"如何输入课程名称及特征", "conditions.webm"},
+    {"如何输入班级、教师、场地特征", "conditions.webm"},
+    {"如何输入班级教学计划", "class-plan.webm"},
+    {"如何设置合班课", "class-plan.webm"}, // the plan's "合班" column
+    {"如何设置关联课(选修课)", "conditions.webm"},
+    {"如何指定班级、教师相应位置不排", "positions.webm"},
+    {"如何按班级或教师固定课程(预排课)", "positions.webm"},
+    {"如何自动排课及排设剩余课程", "quick-start.webm"},
+    {"如何手动调整课表", "adjust-check.webm"},
+    {"如何查看空课教师和检查课表", "adjust-check.webm"},
+    {"如何打印课表及导出到Excel", "print-excel.webm"},
+    {"如何排设监考表", "invigilation.webm"},
+};
+
+std::vector<std::string> topicColumn(const char* Topic::*column) {
+    std::vector<std::string> texts;
+    for (const Topic& topic : kTopics) {
+        texts.emplace_back(topic.*column);
+    }
+    return texts;
+}
+
+} // namespace
+
 const std::vector<std::string>& videoTopics() {
-    static const std::vector<std::string> topics{
-        "一个排课的简单示例",
-        "如何设置全校周课时特征",
-        "如何输入课程名称及特征",
-        "如何输入班级、教师、场地特征",
-        "如何输入班级教学计划",
-        "如何设置合班课",
-        "如何设置关联课(选修课)",
-        "如何指定班级、教师相应位置不排",
-        "如何按班级或教师固定课程(预排课)",
-        "如何自动排课及排设剩余课程",
-        "如何手动调整课表",
-        "如何查看空课教师和检查课表",
-        "如何打印课表及导出到Excel",
-        "如何排设监考表",
-    };
+    static const std::vector<std::string> topics = topicColumn(&Topic::caption);
     return topics;
 }
 
 const std::vector<std::string>& topicVideos() {
-    static const std::vector<std::string> videos{
-        "quick-start.webm",  // 一个排课的简单示例
-        "conditions.webm",   // 周课时特征
-        "conditions.webm",   // 课程名称及特征
-        "conditions.webm",   // 班级、教师、场地特征
-        "class-plan.webm",   // 班级教学计划
-        "class-plan.webm",   // 合班课 (the plan's "合班" column)
-        "conditions.webm",   // 关联课
-        "positions.webm",    // 相应位置不排
-        "positions.webm",    // 固定课程
-        "quick-start.webm",  // 自动排课及排设剩余课程
-        "adjust-check.webm", // 手动调整课表
-        "adjust-check.webm", // 空课教师和检查课表
-        "print-excel.webm",  // 打印课表及导出到Excel
-        "invigilation.webm", // 监考表
-    };
+    static const std::vector<std::string> videos = topicColumn(&Topic::video);
     return videos;
 }
 
